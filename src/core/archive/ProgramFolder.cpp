@@ -32,15 +32,4 @@ void setOverride(const QString& folder)
     overrideFolder() = folder.isEmpty() ? QString() : withSeparator(QDir(folder).absolutePath());
 }
 
-QString trimmed(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace ProgramFolder
