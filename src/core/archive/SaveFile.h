@@ -2,6 +2,7 @@
 #include <QSaveFile>
 
 #include "core/archive/Failure.h"
+#include "core/archive/RegularFile.h"
 
 namespace SaveFile {
 
@@ -26,12 +27,28 @@ inline bool commit(QSaveFile& file, QString* cause = nullptr)
     return false;
 }
 
+// Opens `file` for writing a regular file at its name. QSaveFile writes
+// through a symbolic link to wherever it leads; a link (or a pipe) planted
+// at a path of ours is removed first, so the file itself takes its place.
+inline bool open(QSaveFile& file, QString* cause = nullptr)
+{
+    if (!RegularFile::clearForWriting(file.fileName(), cause))
+        return false;
+    if (file.open(QIODevice::WriteOnly))
+        return true;
+    if (cause)
+        *cause = deviceError(file);
+    return false;
+}
+
 // Writes `bytes` as the whole content of `path`, replacing an existing file
 // only once the new one is complete.
 inline bool writeWhole(const QString& path, const QByteArray& bytes, QString* cause = nullptr)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    if (!open(file, cause))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
         if (cause)
             *cause = deviceError(file);
         file.cancelWriting();
