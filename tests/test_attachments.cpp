@@ -480,6 +480,33 @@ private slots:
         QVERIFY(Dialogs::takeShown().isEmpty());
     }
 
+    // A card from an archive that came from elsewhere may name a path: it
+    // is shown as it is, marked unavailable, and "Apri" hands nothing to the
+    // desktop.
+    void apriNeverLeavesTheAttachmentsFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("../x") << "../Treni.dbm";
+        QTest::newRow("../../x") << "../../fuori.txt";
+        QTest::newRow("absolute path") << "/etc/passwd";
+        QTest::newRow("..") << "..";
+    }
+    void apriNeverLeavesTheAttachmentsFolder()
+    {
+        QFETCH(QString, name);
+        openSheet(0);
+        auto window = freshWindow({TAttachment{name, {}}});
+        auto* field = named<QLineEdit>(window, "txtFile01");
+        QCOMPARE(field->text(), name);
+        QCOMPARE(field->toolTip(), TfrmAllegaCartella::unavailableHint());
+        QTest::mouseClick(named<QPushButton>(window, "btnApri01"), Qt::LeftButton);
+        QVERIFY(opened.commands.isEmpty());
+        QVERIFY(Dialogs::takeShown().isEmpty());
+        // A plain name picked afterwards is available again.
+        field->setText(QStringLiteral("ricevuta.pdf"));
+        QCOMPARE(field->toolTip(), QString());
+    }
+
     // ---- names the record cannot hold as they are ----------------------------
 
     void storedName_data()

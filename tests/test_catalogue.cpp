@@ -145,6 +145,11 @@ private slots:
                                           << "" << int(Dialogs::Kind::Error);
         QTest::newRow("pasted backslash") << "a\\b"
                                           << "" << int(Dialogs::Kind::Error);
+        const QString dot = QStringLiteral(
+            "Attenzione: il nome dell'archivio di modellini non può iniziare con un punto.\r\n\r\n"
+            "Inserire un nome diverso.");
+        QTest::newRow("..") << ".." << dot << int(Dialogs::Kind::Error);
+        QTest::newRow(".x") << ".x" << dot << int(Dialogs::Kind::Error);
     }
 
     void createRefusals()
@@ -153,7 +158,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, kind);
         touch(program->file(QStringLiteral("Navi.dbm")), 3446);
-        const QStringList before = QDir(program->folder()).entryList(QDir::Files);
+        const QStringList before = QDir(program->folder()).entryList(QDir::Files | QDir::Hidden);
         const QList<Dialogs::Shown> shown = createNamed(name);
         TfrmCreaCatalogo* create = windows->frmCreaCatalogo;
         QCOMPARE(shown.size(), 1);
@@ -162,7 +167,7 @@ private slots:
             QCOMPARE(shown.first().text, message);
         QVERIFY(create->isVisible());
         QCOMPARE(named<QLineEdit>(create, "txtFile")->text(), name);
-        QCOMPARE(QDir(program->folder()).entryList(QDir::Files), before);
+        QCOMPARE(QDir(program->folder()).entryList(QDir::Files | QDir::Hidden), before);
         QCOMPARE(QFileInfo(program->file(QStringLiteral("Navi.dbm"))).size(), 3446);
         QVERIFY(!QFileInfo::exists(QDir(program->folder()).absoluteFilePath(QStringLiteral("../Fuori.dbm"))));
         if (message.startsWith(QStringLiteral("Attenzione: per creare")))

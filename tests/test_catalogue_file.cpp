@@ -56,6 +56,12 @@ private slots:
         // An accented letter takes two bytes: 126 of them are 252.
         QTest::newRow("accented, too long") << QString(126, QChar(0xE8)) << int(Catalogue::NameCheck::TooLong);
         QTest::newRow("accented, fits") << QString(125, QChar(0xE8)) << int(Catalogue::NameCheck::Fine);
+        // Thumbnails of ".." would be the photo folder itself; ".x" would hide
+        // its archive and photos.
+        QTest::newRow("..") << ".." << int(Catalogue::NameCheck::LeadingDot);
+        QTest::newRow(".") << "." << int(Catalogue::NameCheck::LeadingDot);
+        QTest::newRow(".x") << ".x" << int(Catalogue::NameCheck::LeadingDot);
+        QTest::newRow("dot inside") << "Navi.vecchie" << int(Catalogue::NameCheck::Fine);
     }
 
     void nameRule()

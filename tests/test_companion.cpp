@@ -10,7 +10,10 @@
 #include "FileSizeLimit.h"
 #include "PhotoFixtures.h"
 #include "core/archive/CompanionFiles.h"
+#include "core/archive/ExternalArchive.h"
 #include "core/archive/ProgramFolder.h"
+#include "core/archive/Scheda.h"
+#include "core/formats/Text.h"
 #include "core/photos/Photo.h"
 
 using namespace PhotoFixtures;
@@ -96,6 +99,62 @@ private slots:
     {
         QVERIFY(writeFile(program() + QStringLiteral("Foto_Modellini"), "not a folder"));
         QVERIFY(!CompanionFiles::ensurePhotoFolder());
+    }
+
+    // An attachment field comes with its archive, from anywhere: only a plain
+    // name is a file of the attachments folder. Anything else is never
+    // copied in, nor listed among what an archive from outside brings along.
+    void attachmentNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("plain") << "fattura.pdf" << true;
+        QTest::newRow("blanks around") << "  fattura.pdf " << true;
+        QTest::newRow("hidden file") << ".nota" << true;
+        QTest::newRow("../x: another collection") << "../Vittima.dbm" << false;
+        QTest::newRow("../../x: outside the program folder") << "../../fuori.txt" << false;
+        QTest::newRow("absolute path") << "@/fuori.txt" << false;
+        QTest::newRow("backslash") << "sub\\fuori.txt" << false;
+        QTest::newRow(".") << "." << false;
+        QTest::newRow("..") << ".." << false;
+        QTest::newRow("empty") << "   " << false;
+    }
+
+    void attachmentNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        name.replace(QLatin1Char('@'), scratch->path());
+        QVERIFY(writeFile(scratch->filePath(QStringLiteral("fuori.txt")), "fuori"));
+        QVERIFY(writeFile(scratch->filePath(QStringLiteral("Vittima.dbm")), "vittima"));
+        QVERIFY(writeFile(program() + QStringLiteral("Vittima.dbm"), "vittima"));
+        QCOMPARE(CompanionFiles::isPlainAttachmentName(name), plain);
+        QCOMPARE(CompanionFiles::attachmentPath(name).isEmpty(), !plain);
+
+        // Copied in under that name: only a plain one is.
+        QVERIFY(QDir().mkpath(scratch->filePath(QStringLiteral("Documenti"))));
+        const QString picked = scratch->filePath(QStringLiteral("Documenti/scelto.pdf"));
+        QVERIFY(writeFile(picked, "scelto"));
+        const CopyResult copied = CompanionFiles::copyIntoAttachments(picked, name,
+                                                                      [](const QString&) { return true; });
+        QCOMPARE(copied == CopyResult::Copied, plain);
+        QCOMPARE(readFile(scratch->filePath(QStringLiteral("fuori.txt"))), QByteArray("fuori"));
+        QCOMPARE(readFile(scratch->filePath(QStringLiteral("Vittima.dbm"))), QByteArray("vittima"));
+        QCOMPARE(readFile(program() + QStringLiteral("Vittima.dbm")), QByteArray("vittima"));
+
+        // An archive elsewhere whose card names it, with a file at that
+        // place beside it: listed only when plain.
+        const QString elsewhere = scratch->filePath(QStringLiteral("chiavetta/Miniarca/"));
+        const QString beside = elsewhere + QStringLiteral("Documenti_Allegati/") + Text::trimmed(name);
+        QDir().mkpath(QFileInfo(beside).absolutePath());
+        writeFile(beside, "beside");
+        QVERIFY(QDir().mkpath(elsewhere));
+        TScheda card;
+        card.ScriviCampo(Campo::Nome, QStringLiteral("Vespucci"));
+        card.ScriviCampo(Campo::File01, name);
+        QVERIFY(writeFile(elsewhere + QStringLiteral("Navi.dbm"), card.Byte()));
+        QCOMPARE(ExternalArchive::companionsOf(elsewhere + QStringLiteral("Navi.dbm")).attachments.size(),
+                 plain ? 1 : 0);
     }
 
     // ---- attachment copies ---------------------------------------------------

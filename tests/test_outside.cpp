@@ -218,6 +218,47 @@ private slots:
         QCOMPARE(QDir(program->folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
+    // A name beginning with a dot is no archive's: in the program folder it
+    // is refused, from elsewhere it is copied under a name without the dots.
+    void dottedNames_data()
+    {
+        QTest::addColumn<bool>("inProgramFolder");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name"); // the copy's; empty when refused
+        QTest::newRow(".. here") << true << "...dbm"
+                                 << "";
+        QTest::newRow(". here") << true << "..dbm"
+                                << "";
+        QTest::newRow(".x here") << true << ".Navi.dbm"
+                                 << "";
+        QTest::newRow(".. from elsewhere") << false << "...dbm"
+                                           << "Archivio";
+        QTest::newRow(".x from elsewhere") << false << ".Navi.dbm"
+                                           << "Navi";
+    }
+    void dottedNames()
+    {
+        QFETCH(bool, inProgramFolder);
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        const QString path = inProgramFolder ? program->file(file) : outside(file);
+        writeArchive(path, 1);
+        logIn();
+        if (!name.isEmpty())
+            Dialogs::setNextAnswer(QMessageBox::Yes);
+        windows->openFile(path);
+        if (name.isEmpty()) {
+            QCOMPARE(shownTexts(), QStringList{OpenFromOutside::unusableNameMessage(path)});
+            QVERIFY(windows->frmAvvio->isVisible());
+            QVERIFY(!sheet->isVisible());
+            return;
+        }
+        QCOMPARE(Dialogs::takeShown().at(0).text, OpenFromOutside::copyQuestion(path, name, 0, 0));
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheetName(), name);
+        QVERIFY(QFileInfo::exists(program->file(name + QStringLiteral(".dbm"))));
+    }
+
     void notAnArchive_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -29,6 +29,8 @@ NameCheck checkName(const QString& name)
         return NameCheck::Empty;
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
         return NameCheck::HasSeparator;
+    if (name.startsWith(QLatin1Char('.')))
+        return NameCheck::LeadingDot;
     // An accented letter takes two of the 255 bytes.
     if (QFile::encodeName(name + kExtension).size() > kLongestFileName)
         return NameCheck::TooLong;

@@ -18,11 +18,13 @@ enum class NameCheck {
     Fine,
     Empty,        // nothing left once trimmed
     HasSeparator, // a slash, a backslash or a NUL: the file would land outside the program folder
-    TooLong       // the file name would not fit the file system's 255 bytes
+    TooLong,      // the file name would not fit the file system's 255 bytes
+    LeadingDot    // ".", ".." or ".x": its photo and thumbnail names would be hidden or lead out of their folders
 };
 
 // Judges an archive name that is already trimmed. Typing cannot enter a
-// separator, pasting can.
+// separator, pasting can. Every name that becomes an archive's passes here:
+// created, restored from the bin under another name, copied in from outside.
 NameCheck checkName(const QString& name);
 
 // Program folder + name + ".dbm"; the extension is always lower case.

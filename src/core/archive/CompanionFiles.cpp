@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include "core/archive/ProgramFolder.h"
+#include "core/archive/RegularFile.h"
 #include "core/archive/SaveFile.h"
 #include "core/formats/Text.h"
 
@@ -32,12 +33,15 @@ bool sameFile(const QString& a, const QString& b)
 
 bool copyContents(const QString& source, const QString& destination)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    // The collector's own file, reached through a link if need be; a pipe
+    // would never end.
+    QFile in;
+    if (!RegularFile::openForReading(in, source, RegularFile::Links::Follow))
         return false;
-    // Written aside and renamed over the destination at the end.
+    // Written aside and renamed over the destination at the end; a link
+    // there is replaced, not written through.
     QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!SaveFile::open(out))
         return false;
     QByteArray chunk;
     while (!in.atEnd()) {
@@ -77,18 +81,22 @@ QString thumbnailPath(Photo which, const QString& archiveName, qint32 record)
 
 void removeThumbnails(const QString& archiveName)
 {
-    // An empty name would be the folder of every archive.
-    if (Text::trimmed(archiveName).isEmpty())
+    // An empty name, "." or ".." would be the folder of every archive or the
+    // photo folder itself; a name of a file already listed can still be one.
+    const QString folder = thumbnailFolder(archiveName);
+    if (!RegularFile::isStrictlyInside(folder, thumbnailFolder()))
         return;
-    QDir(thumbnailFolder(archiveName)).removeRecursively();
+    // Judged from the photo folder, so that a thumbnail folder that is a link
+    // is not entered either.
+    RegularFile::removeTree(folder, photoFolder());
 }
 
 void removeThumbnails(const QString& archiveName, qint32 record)
 {
-    if (Text::trimmed(archiveName).isEmpty())
+    if (!RegularFile::isStrictlyInside(thumbnailFolder(archiveName), thumbnailFolder()))
         return;
-    QFile::remove(thumbnailPath(Photo::A, archiveName, record));
-    QFile::remove(thumbnailPath(Photo::B, archiveName, record));
+    RegularFile::removeTree(thumbnailPath(Photo::A, archiveName, record), photoFolder());
+    RegularFile::removeTree(thumbnailPath(Photo::B, archiveName, record), photoFolder());
 }
 
 QString photoPath(Photo which, const QString& archiveName, qint32 record)
@@ -110,15 +118,24 @@ QString attachmentsFolder()
     return ProgramFolder::path() + QStringLiteral("Documenti_Allegati/");
 }
 
+bool isPlainAttachmentName(const QString& name)
+{
+    const QString bare = Text::trimmed(name);
+    return !bare.isEmpty() && bare != QLatin1String(".") && bare != QLatin1String("..")
+           && !bare.contains(QLatin1Char('/')) && !bare.contains(QLatin1Char('\\')) && !bare.contains(QChar(0));
+}
+
 QString attachmentPath(const QString& name)
 {
+    if (!isPlainAttachmentName(name))
+        return {};
     return attachmentsFolder() + Text::trimmed(name);
 }
 
 CopyResult copyIntoAttachments(const QString& source, const QString& bareName, const OverwriteAsk& ask)
 {
     const QString name = Text::trimmed(bareName);
-    if (name.isEmpty())
+    if (!isPlainAttachmentName(name))
         return CopyResult::Failed;
     const QString destination = attachmentPath(name);
 

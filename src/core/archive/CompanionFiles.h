@@ -31,14 +31,23 @@ QString thumbnailFolder(const QString& archiveName);
 QString thumbnailPath(Photo which, const QString& archiveName, qint32 record);
 
 // Forgets the thumbnails of a whole archive (it is deleted), or of one
-// record (its photos were written). Nothing happens for an empty name.
+// record (its photos were written). Nothing is removed outside the
+// archive's own thumbnail folder, and a link there is removed as a link.
 void removeThumbnails(const QString& archiveName);
 void removeThumbnails(const QString& archiveName, qint32 record);
 
 // Program folder + "Documenti_Allegati/" (with trailing separator).
 QString attachmentsFolder();
 
-// Attachments folder + the trimmed bare name.
+// Whether the trimmed `name` is a plain file name inside the attachments
+// folder: not empty, no separator or NUL, neither "." nor "..". An archive
+// may come from anywhere, so its attachment fields are not trusted: any
+// other name is shown as unavailable and never opened, copied, moved or
+// removed.
+bool isPlainAttachmentName(const QString& name);
+
+// Attachments folder + the trimmed bare name; empty when the name is not a
+// plain one (isPlainAttachmentName).
 QString attachmentPath(const QString& name);
 
 enum class CopyResult {
@@ -52,8 +61,8 @@ enum class CopyResult {
 // The window asks the collector in its own words.
 using OverwriteAsk = std::function<bool(const QString& existing)>;
 
-// Copies `source` into the attachments folder under the trimmed `bareName`,
-// creating the folder when missing. A file already there is replaced only
+// Copies `source` into the attachments folder under the trimmed `bareName`
+// (a plain name, or nothing is copied), creating the folder when missing. A file already there is replaced only
 // when `ask` says so, and only once the new copy is complete, so a failed
 // copy never destroys the file that was there.
 CopyResult copyIntoAttachments(const QString& source, const QString& bareName, const OverwriteAsk& ask);

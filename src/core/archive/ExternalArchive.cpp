@@ -9,6 +9,8 @@
 #include "core/archive/Catalogue.h"
 #include "core/archive/CompanionFiles.h"
 #include "core/archive/ProgramFolder.h"
+#include "core/archive/RegularFile.h"
+#include "core/archive/SaveFile.h"
 #include "core/archive/Scheda.h"
 #include "core/formats/Text.h"
 
@@ -43,12 +45,19 @@ bool copyWhole(const QString& from, const QString& to, QString* cause = nullptr)
             *cause = file.fileName() + QStringLiteral(": ") + deviceError(file);
         return false;
     };
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return failed(source);
+    QFile source;
+    QString why;
+    if (!RegularFile::openForReading(source, from, RegularFile::Links::Follow, &why)) {
+        if (cause)
+            *cause = from + QStringLiteral(": ") + why;
+        return false;
+    }
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        return failed(target);
+    if (!SaveFile::open(target, &why)) {
+        if (cause)
+            *cause = to + QStringLiteral(": ") + why;
+        return false;
+    }
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = source.read(buffer, sizeof buffer);
@@ -102,9 +111,16 @@ QString freeName(const QString& path)
         if (!Catalogue::isRefusedCharacter(c) && c != QLatin1Char('|'))
             wanted += c;
     }
+    // Leading dots would make a hidden archive, or "." and "..".
+    while (wanted.startsWith(QLatin1Char('.')) || wanted.startsWith(QLatin1Char(' ')))
+        wanted.remove(0, 1);
     wanted = Text::trimmed(wanted);
     if (wanted.isEmpty())
         wanted = QStringLiteral("Archivio");
+    // Room for " (999)" and the extension within the file system's limit.
+    while (Catalogue::checkName(wanted + QStringLiteral(" (999)")) == Catalogue::NameCheck::TooLong)
+        wanted.chop(wanted.size() >= 2 && wanted.back().isLowSurrogate() ? 2 : 1);
+    wanted = Text::trimmed(wanted);
     if (!isTaken(wanted))
         return wanted;
     for (int n = 2;; ++n) {
@@ -122,8 +138,8 @@ Companions companionsOf(const QString& path)
     const QString name = Text::trimmed(baseName(path));
     // Read as a plain file: opening it as an archive could leave a journal
     // or a new file beside a collection that is not ours to change.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::openForReading(file, path, RegularFile::Links::Follow))
         return companions;
     const int count = int(file.size() / TScheda::Dimensione);
     QSet<QString> attached;
@@ -134,8 +150,7 @@ Companions companionsOf(const QString& path)
             break;
         for (const Campo field : names) {
             const QString attachment = Text::trimmed(record.LeggiCampo(field));
-            if (attachment.isEmpty() || attachment.contains(QLatin1Char('/')) || attachment.contains(QLatin1Char('\\'))
-                || attached.contains(attachment))
+            if (!CompanionFiles::isPlainAttachmentName(attachment) || attached.contains(attachment))
                 continue;
             attached.insert(attachment);
             const QString copy = beside.filePath(kAttachmentsFolder + QLatin1Char('/') + attachment);

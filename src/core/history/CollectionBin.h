@@ -28,6 +28,14 @@ struct TDeleted {
     qint32 cards = 0;
 };
 
+// When `file` (a bare name) is one of the files the program makes beside
+// the archive of the collection `name` (its journal, its history, their
+// set-aside copies, the history's photo folder), the name the same file
+// takes beside the archive of `asName`; empty for any other file, such as
+// another collection "Navi.dbm-vecchia.dbm" beside "Navi.dbm". The files are
+// matched exactly by the names the program makes, never by a prefix.
+QString besideName(const QString& file, const QString& name, const QString& asName);
+
 // Moves the collection `name` (its archive is program folder + name +
 // ".dbm") into the bin. True when its archive is no longer in the program
 // folder; on failure what was moved already is put back. The gallery's
@@ -40,12 +48,17 @@ std::vector<TDeleted> list();
 
 enum class RestoreResult {
     Restored,
-    NameTaken, // an archive of that name is in the program folder: nothing moved
+    NameTaken,       // an archive, a photo or a file beside an archive of that name is there: nothing moved
+    NameRefused,     // not a name an archive may have (Catalogue::checkName): nothing moved
+    AttachmentTaken, // an attachment of the same name with other bytes was added since: nothing moved,
+                     // `failure` names it
     Failed,
 };
 
 // Puts `deleted` back whole under `asName` (its own name, or another the
-// collector chose), renaming its files to match.
+// collector chose), renaming its files to match. Nothing already in the
+// program folder is replaced: an attachment of the same name that holds the
+// same bytes is the collection's own, any other refuses the restore.
 RestoreResult restore(const TDeleted& deleted, const QString& asName, TFailure* failure = nullptr);
 
 // Removes everything in the bin. True when it is empty.

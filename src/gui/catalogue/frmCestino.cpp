@@ -1,5 +1,6 @@
 #include "gui/catalogue/frmCestino.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -125,14 +126,21 @@ void TfrmCestino::cmdRipristinaClick()
             fillList();
             return;
         }
-        // The name is taken: another is asked for, by the create window's rules.
+        // Restoring would make the cards name a file that is not theirs.
+        if (result == CollectionBin::RestoreResult::AttachmentTaken) {
+            Dialogs::warning(this, FailureMessages::restoreAttachmentTaken(QFileInfo(failure.path).fileName()));
+            return;
+        }
+        // The name is taken, or no archive may have it: another is asked
+        // for, by the create window's rules.
+        const QString question =
+            result == CollectionBin::RestoreResult::NameTaken
+                ? QStringLiteral("Esiste già un archivio di modellini chiamato %1. Indicare un altro nome per "
+                                 "l'archivio da ripristinare:")
+                : QStringLiteral("Il nome %1 non può essere usato per un archivio di modellini. Indicare un altro "
+                                 "nome per l'archivio da ripristinare:");
         for (;;) {
-            const QString asked = Dialogs::text(
-                this, QStringLiteral("Ripristino archivio"),
-                QStringLiteral("Esiste già un archivio di modellini chiamato %1. Indicare un altro nome per "
-                               "l'archivio da ripristinare:")
-                    .arg(name),
-                name);
+            const QString asked = Dialogs::text(this, QStringLiteral("Ripristino archivio"), question.arg(name), name);
             if (asked.isNull())
                 return;
             const QString typed = Text::trimmed(asked);

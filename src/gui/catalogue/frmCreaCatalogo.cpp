@@ -111,6 +111,13 @@ void TfrmCreaCatalogo::btnApplicaClick()
                                             "Inserire un nome più breve."));
         txtFile->setFocus();
         return;
+    // A file whose name begins with a dot is hidden, and "." or ".." name
+    // folders: photos named after it would be lost or land elsewhere.
+    case Catalogue::NameCheck::LeadingDot:
+        Dialogs::error(this, QStringLiteral("Attenzione: il nome dell'archivio di modellini non può iniziare con "
+                                            "un punto.\r\n\r\nInserire un nome diverso."));
+        txtFile->setFocus();
+        return;
     }
     const QString path = Catalogue::archivePath(name);
     lblFile->setText(path);

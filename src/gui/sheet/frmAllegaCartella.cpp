@@ -200,6 +200,13 @@ void TfrmAllegaCartella::buildSlot(int index)
     // "Apri" follows the name, also when the window fills it on opening.
     connect(name, &QLineEdit::textChanged, open,
             [open](const QString& text) { open->setEnabled(!Text::trimmed(text).isEmpty()); });
+    // A card from an archive that came from elsewhere may name a path, not a
+    // file of the attachments folder: it is shown, never opened.
+    connect(name, &QLineEdit::textChanged, name, [name](const QString& text) {
+        name->setToolTip(Text::trimmed(text).isEmpty() || CompanionFiles::isPlainAttachmentName(text)
+                             ? QString()
+                             : unavailableHint());
+    });
 
     switch (index) {
     case 0:
@@ -286,7 +293,16 @@ void TfrmAllegaCartella::attachFile(int index, const QString& source)
 
 void TfrmAllegaCartella::openAttachment(int index)
 {
-    TMisc::Open(QLatin1Char('"') + CompanionFiles::attachmentPath(m_slots[index].name->text()) + QLatin1Char('"'));
+    const QString path = CompanionFiles::attachmentPath(m_slots[index].name->text());
+    if (path.isEmpty())
+        return; // not a file of the attachments folder: unavailable, as a missing one
+    TMisc::Open(QLatin1Char('"') + path + QLatin1Char('"'));
+}
+
+QString TfrmAllegaCartella::unavailableHint()
+{
+    return QStringLiteral("Allegato non disponibile: il nome non indica un file della cartella dei documenti "
+                          "allegati.");
 }
 
 void TfrmAllegaCartella::clearName(int index)

@@ -35,6 +35,9 @@ public:
     // For a file whose name the system cannot spell: nothing is copied.
     static QString unspellableNameMessage();
     static bool isUnspellableName(const QString& path);
+    // The name field's hint for a name that is not a file of the
+    // attachments folder.
+    static QString unavailableHint();
 
     Dialogs::FileRequest dlgFile;
 

@@ -7,6 +7,7 @@
 #include "core/archive/Catalogue.h"
 #include "core/archive/ExternalArchive.h"
 #include "core/archive/Scheda.h"
+#include "core/formats/Text.h"
 #include "gui/widgets/Dialogs.h"
 #include "gui/widgets/FailureMessages.h"
 
@@ -54,6 +55,13 @@ QString copyQuestion(const QString& path, const QString& name, int photos, int a
         .arg(shown(path), along, name);
 }
 
+QString unusableNameMessage(const QString& path)
+{
+    return QStringLiteral("Attenzione: il file \"%1\" non può essere aperto come archivio di modellini: il nome "
+                          "di un archivio non può iniziare con un punto.\r\n\r\nRinominare il file e riprovare.")
+        .arg(shown(path));
+}
+
 std::optional<Archive> prepare(QWidget* parent, const QString& path)
 {
     switch (ExternalArchive::check(path)) {
@@ -70,8 +78,15 @@ std::optional<Archive> prepare(QWidget* parent, const QString& path)
 
     const QFileInfo info(path);
     // As the open window lists them: a ".dbm" file of the program folder.
-    if (ExternalArchive::isInProgramFolder(path) && info.suffix() == QLatin1String("dbm"))
-        return Archive{Catalogue::archivePath(info.completeBaseName()), Catalogue::nameOfEntry(info.fileName())};
+    if (ExternalArchive::isInProgramFolder(path) && info.suffix() == QLatin1String("dbm")) {
+        // Its photos would be named after a hidden or a folder's name.
+        const QString name = Catalogue::nameOfEntry(info.fileName());
+        if (Catalogue::checkName(Text::trimmed(name)) == Catalogue::NameCheck::LeadingDot) {
+            Dialogs::warning(parent, unusableNameMessage(path));
+            return std::nullopt;
+        }
+        return Archive{Catalogue::archivePath(info.completeBaseName()), name};
+    }
 
     const QString name = ExternalArchive::freeName(path);
     const ExternalArchive::Companions companions = ExternalArchive::companionsOf(path);

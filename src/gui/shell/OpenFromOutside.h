@@ -24,5 +24,6 @@ QString missingMessage(const QString& path);
 QString partialRecordMessage(const QString& path, qint64 size);
 QString malformedRecordMessage(const QString& path);
 QString copyQuestion(const QString& path, const QString& name, int photos, int attachments);
+QString unusableNameMessage(const QString& path);
 
 } // namespace OpenFromOutside

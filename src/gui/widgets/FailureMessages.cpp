@@ -117,4 +117,12 @@ QString attachmentOverwriteQuestion()
                           "nome.\r\n\r\nSi vuole sovrascrivere il file esistente?");
 }
 
+QString restoreAttachmentTaken(const QString& name)
+{
+    return QStringLiteral("Attenzione: nella cartella dei documenti allegati è presente un file \"%1\" diverso "
+                          "da quello allegato alle schede dell'archivio da ripristinare.\r\n\r\nL'archivio resta "
+                          "nel cestino: rinominare o spostare quel file e riprovare.")
+        .arg(name);
+}
+
 } // namespace FailureMessages

@@ -42,4 +42,8 @@ QString passwordRefusal(PasswordStore::Refusal refusal);
 // Asked before an attachment copy replaces a file of the same name.
 QString attachmentOverwriteQuestion();
 
+// Why a collection stays in the bin: an attachment of the same name, not
+// its own, was added to the attachments folder since.
+QString restoreAttachmentTaken(const QString& name);
+
 } // namespace FailureMessages
