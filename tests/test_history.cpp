@@ -547,24 +547,34 @@ void TestHistory::keptPhotoIsACopy()
     const QByteArray photo = photoBytes(40000, 5);
     save(archive, 0, card(QStringLiteral("Uno")), photo);
     const QString live = CardHistory::cardPhotoPath(archive, false, 1);
-    {
-        // The sheet writes a new file; here the photo stays and only the card changes.
+    // The sheet writes a new file; here the photo stays and only the card changes.
+    const auto saveCard = [&](const QString& name) {
         TArchivio arch;
         arch.ApriArchivio(archive);
         arch.RegistraStoria(Kind::Saved);
-        arch.ScriviScheda(1, card(QStringLiteral("Due")));
-    }
+        arch.ScriviScheda(1, card(name));
+    };
+    saveCard(QStringLiteral("Due"));
     const std::vector<CardHistory::TVersion> kept = CardHistory::versions(archive, 1);
     QCOMPARE(kept.size(), size_t(2));
     QCOMPARE(readAll(kept[0].photoA), photo);
 
-    QFile edit(live);
-    QVERIFY(edit.open(QIODevice::ReadWrite));
-    QVERIFY(edit.write(QByteArray(1000, 'e')) == 1000);
-    edit.close();
+    QVERIFY(writeAll(live, QByteArray(1000, 'e'))); // the same file, written over
     QCOMPARE(readAll(kept[0].photoA), photo);
     QVERIFY(CardHistory::restore(archive, 1, kept[0]));
     QCOMPARE(readAll(live), photo);
+
+    // A history kept as it was before holds the photo as a second name of
+    // the live file: the first write of the history makes it a copy.
+    QVERIFY(QFile::remove(kept[0].photoA));
+    QCOMPARE(::link(QFile::encodeName(live).constData(), QFile::encodeName(kept[0].photoA).constData()), 0);
+    const QString history = CardHistory::historyPath(archive);
+    QVERIFY(QFile::copy(history, history + QStringLiteral(".x"))); // read afresh, as by a later start
+    QVERIFY(QFile::remove(history));
+    QVERIFY(QFile::rename(history + QStringLiteral(".x"), history));
+    saveCard(QStringLiteral("Tre"));
+    QVERIFY(writeAll(live, QByteArray(1000, 'e')));
+    QCOMPARE(readAll(kept[0].photoA), photo);
 }
 
 void TestHistory::bounds_data()

@@ -596,6 +596,31 @@ void makePhotosFolder(const QString& folder)
         fail("cannot create the history's photo folder", folder);
 }
 
+// Histories written before kept photos were copies hold some as second
+// names of the live files: each becomes a copy of its own, once a process
+// first writes the history.
+void unshareKeptPhotos(const QString& folder)
+{
+    if (RegularFile::isLink(folder))
+        return;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoSymLinks)) {
+        const QString kept = dir.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(kept).constData(), &st) == -1 || !S_ISREG(st.st_mode) || st.st_nlink < 2)
+            continue;
+        QString cause;
+        const Fd in(RegularFile::openDescriptor(kept, RegularFile::Links::NoFollow, &cause));
+        const QString temporary = dir.filePath(QStringLiteral(".part"));
+        if (in.get() < 0 || !copyWhole(in.get(), temporary, cause)
+            || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(kept).constData()) == -1) {
+            if (cause.isEmpty())
+                cause = systemError(errno);
+            qCWarning(lcHistory).noquote() << kept << "still shares its bytes with a live photo:" << cause;
+        }
+    }
+}
+
 } // namespace
 
 namespace CardHistory {
@@ -687,6 +712,7 @@ TRecorder::TRecorder(const QString& archivePath) : d(std::make_unique<Private>()
         }
         const std::lock_guard<std::mutex> guard(g_indexMutex);
         Index& index = g_indexes[d->path];
+        const bool firstLook = index.end == 0 || index.dev != st.st_dev || index.ino != st.st_ino;
         if (refresh(fd, d->path, index, true)) {
             // A header cut short by a cut was cut off with it.
             if (index.end < kHeader) {
@@ -695,6 +721,8 @@ TRecorder::TRecorder(const QString& archivePath) : d(std::make_unique<Private>()
                     fail("cannot write the history", d->path);
                 index.end = kHeader;
             }
+            if (firstLook)
+                unshareKeptPhotos(d->photos);
             return;
         }
         g_indexes.erase(d->path);
