@@ -71,9 +71,8 @@ const QString kNotRegular = QStringLiteral("not a regular file");
         TFailure{TFailure::Operation::History, path, QString::fromLatin1(what) + QStringLiteral(": ") + cause});
 }
 
-// For a system call that has just failed. A read or write that came up
-// short without an error leaves errno at 0 (see readAt, writeAt): the file
-// ended, or the disk took nothing.
+// For a system call that has just failed. A read that came up short
+// without an error leaves errno at 0 (see readAt): the file ended.
 [[noreturn]] void fail(const char* what, const QString& path)
 {
     const int error = errno;
@@ -320,17 +319,21 @@ public:
             m_buffer.resize(qsizetype(std::min(std::max(count, kChunk), m_size - from)));
             if (!readAt(m_fd, m_buffer.data(), m_buffer.size(), from)) {
                 m_buffer.clear();
+                m_failed = true;
                 return nullptr;
             }
         }
         return m_buffer.constData() + (from - m_start);
     }
+    // A read the system refused: not damage, and nothing to cut off.
+    bool failed() const { return m_failed; }
 
 private:
     int m_fd;
     qint64 m_size;
     qint64 m_start = 0;
     QByteArray m_buffer;
+    bool m_failed = false;
 };
 
 // The length of the whole entry that starts at `at`, its index fields in
@@ -381,7 +384,8 @@ qint64 nextIntact(Ahead& in, qint64 from, qint64 size)
 // Reads the entries from index.end on. Damage costs only the entries it
 // touches: the scan goes on at the next whole entry. What no whole entry
 // follows is a tail: what a cut leaves while entries are appended, or
-// damage at the end. Only a file that is not a history at all is Damaged.
+// damage at the end. Only a file that is not a history at all, or that
+// cannot be read, is Damaged.
 Scan scan(int fd, qint64 size, Index& index, const QString& path)
 {
     if (index.end == 0) {
@@ -405,6 +409,8 @@ Scan scan(int fd, qint64 size, Index& index, const QString& path)
             continue;
         }
         const qint64 next = nextIntact(in, at + 1, size);
+        if (in.failed())
+            return Scan::Damaged;
         if (next < 0)
             return Scan::Tail;
         qCWarning(lcHistory).noquote() << path << "has" << (next - at) << "damaged bytes at" << at
@@ -416,8 +422,8 @@ Scan scan(int fd, qint64 size, Index& index, const QString& path)
 }
 
 // Sets the damaged history aside under a name of its own, for whoever looks
-// into it; a new one is started.
-// What stands there is renamed, a link as a link: nothing is followed.
+// into it; a new one is started. What stands there is renamed, a link as a
+// link: nothing is followed.
 bool setAside(const QString& archivePath, const char* why, QString& cause)
 {
     const QByteArray from = QFile::encodeName(CardHistory::historyPath(archivePath));
@@ -470,7 +476,7 @@ QByteArray hashOf(int fd)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QByteArray piece(1 << 20, Qt::Uninitialized);
-    for (qint64 at = 0;; at += piece.size()) {
+    for (qint64 at = 0;;) {
         ssize_t r;
         do
             r = ::pread(fd, piece.data(), size_t(piece.size()), off_t(at));
@@ -480,6 +486,7 @@ QByteArray hashOf(int fd)
         if (r == 0)
             return hash.result();
         hash.addData(QByteArrayView(piece.constData(), qsizetype(r)));
+        at += r;
     }
 }
 
