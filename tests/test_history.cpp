@@ -15,12 +15,15 @@
 #include "FilePermissions.h"
 #include "FileSizeLimit.h"
 #include "core/archive/Archivio.h"
+#include "core/archive/RegularFile.h"
+#include "core/history/BatchHistory.h"
 
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,12 +162,17 @@ private slots:
     void cutBatchAtEveryStep_data();
     void cutBatchAtEveryStep();
     void importThenUndo();
+    void largeImportUndone();
+    void dropTrailing();
+    void keptPhotoIsACopy();
     void bounds_data();
     void bounds();
     void damagedHistory_data();
     void damagedHistory();
     void historyCannotBeWritten_data();
     void historyCannotBeWritten();
+    void nonRegularFiles_data();
+    void nonRegularFiles();
     void twoWorkstations();
 
 private:
@@ -448,6 +456,125 @@ void TestHistory::importThenUndo()
     }
     QCOMPARE(readAll(CardHistory::versions(archive, 3)[0].photoA), photo);
     QCOMPARE(entryCount(archive), 1 + 3 + 3);
+
+    // A new card under the number of one taken away starts a life of its
+    // own: none of the other card's versions are its own.
+    importCards(archive, 1);
+    std::vector<CardHistory::TVersion> fresh = CardHistory::versions(archive, 2);
+    QCOMPARE(fresh.size(), size_t(1));
+    QCOMPARE(fresh[0].kind, Kind::Added);
+    save(archive, 2, card(QStringLiteral("Corretta")));
+    fresh = CardHistory::versions(archive, 2);
+    QCOMPARE(fresh.size(), size_t(2));
+    QCOMPARE(fresh[0].kind, Kind::Saved);
+    QCOMPARE(fresh[0].record, card(QStringLiteral("Importata 1"), 40).Byte());
+    QCOMPARE(fresh[1].kind, Kind::Added);
+    QCOMPARE(CardHistory::versions(archive, 3).size(), size_t(2)); // still taken away
+}
+
+// A large import taken back: the entries of the cards it took away never
+// push out the versions of the cards there are, and the history keeps to
+// the bound of the collection as it is after the undo.
+void TestHistory::largeImportUndone()
+{
+    // A gigabyte is written and read back: in memory where there is room.
+    const QString scratch = QDir(QStringLiteral("/dev/shm")).exists()
+                                ? QStringLiteral("/dev/shm/test_history-XXXXXX")
+                                : QDir::tempPath() + QStringLiteral("/test_history-XXXXXX");
+    const QTemporaryDir dir(scratch);
+    QVERIFY(dir.isValid());
+    const QString archive = dir.filePath(QStringLiteral("Grande.dbm"));
+    save(archive, 0, card(QStringLiteral("Uno")));
+    save(archive, 0, card(QStringLiteral("Due")));
+    save(archive, 2, card(QStringLiteral("Due, corretta")));
+    QCOMPARE(CardHistory::versions(archive, 2).size(), size_t(2));
+
+    TArchivio::Accodamento batch;
+    {
+        TArchivio arch;
+        arch.ApriArchivio(archive);
+        arch.RegistraStoria(Kind::Added);
+        const TScheda imported = card(QStringLiteral("Importata"));
+        int made = 0;
+        batch = arch.AccodaSchede([&](TScheda& s) {
+            s = imported;
+            return made++ < 300000;
+        });
+    }
+    QCOMPARE(batch.quante, 300000);
+    QVERIFY(undoImport(archive, batch));
+
+    const std::vector<CardHistory::TVersion> kept = CardHistory::versions(archive, 2);
+    QCOMPARE(kept.size(), size_t(2));
+    QCOMPARE(kept[0].kind, Kind::Saved);
+    QCOMPARE(kept[0].record, card(QStringLiteral("Due")).Byte());
+    QCOMPARE(kept[1].kind, Kind::Added);
+    QCOMPARE(CardHistory::versions(archive, 1).size(), size_t(1));
+    QVERIFY(CardHistory::sizeOnDisk(archive) <= CardHistory::MinimumSizeLimit);
+}
+
+// What a batch or an undo taken back after its entries were committed
+// (an undo cancelled part-way) takes out of the history: the trailing
+// entries of its journal and kind, no others.
+void TestHistory::dropTrailing()
+{
+    const QString archive = path(QStringLiteral("Drop.dbm"));
+    save(archive, 0, card(QStringLiteral("Before")));
+    const TArchivio::Accodamento batch = importCards(archive, 3);
+    QVERIFY(undoImport(archive, batch));
+    const std::vector<CardHistory::TVersion> entries = CardHistory::allEntries(archive);
+    QCOMPARE(entries.size(), size_t(7));
+    // The undo is journalled as the import was: one journal for both.
+    const quint32 journal = entries.back().journalId;
+    QCOMPARE(entries[1].journalId, journal);
+
+    QCOMPARE(CardHistory::dropTrailing(archive, journal, Kind::Added), 0); // not at the end
+    QCOMPARE(CardHistory::dropTrailing(archive, journal + 1, Kind::Undone), 0);
+    QCOMPARE(CardHistory::dropTrailing(archive, journal, Kind::Undone), 3);
+    QCOMPARE(entryCount(archive), 4);
+    QCOMPARE(CardHistory::versions(archive, 3).size(), size_t(1));
+    QCOMPARE(CardHistory::dropTrailing(archive, journal, Kind::Added), 3);
+    QCOMPARE(entryCount(archive), 1);
+    QCOMPARE(CardHistory::versions(archive, 1).size(), size_t(1));
+}
+
+// A photo edited in place by another program after a save leaves the
+// version kept of it as it was: the history holds a copy, not a second
+// name of the live file.
+void TestHistory::keptPhotoIsACopy()
+{
+    const QString archive = path(QStringLiteral("Copy.dbm"));
+    const QByteArray photo = photoBytes(40000, 5);
+    save(archive, 0, card(QStringLiteral("Uno")), photo);
+    const QString live = CardHistory::cardPhotoPath(archive, false, 1);
+    // The sheet writes a new file; here the photo stays and only the card changes.
+    const auto saveCard = [&](const QString& name) {
+        TArchivio arch;
+        arch.ApriArchivio(archive);
+        arch.RegistraStoria(Kind::Saved);
+        arch.ScriviScheda(1, card(name));
+    };
+    saveCard(QStringLiteral("Due"));
+    const std::vector<CardHistory::TVersion> kept = CardHistory::versions(archive, 1);
+    QCOMPARE(kept.size(), size_t(2));
+    QCOMPARE(readAll(kept[0].photoA), photo);
+
+    QVERIFY(writeAll(live, QByteArray(1000, 'e'))); // the same file, written over
+    QCOMPARE(readAll(kept[0].photoA), photo);
+    QVERIFY(CardHistory::restore(archive, 1, kept[0]));
+    QCOMPARE(readAll(live), photo);
+
+    // A history kept as it was before holds the photo as a second name of
+    // the live file: the first write of the history makes it a copy.
+    QVERIFY(QFile::remove(kept[0].photoA));
+    QCOMPARE(::link(QFile::encodeName(live).constData(), QFile::encodeName(kept[0].photoA).constData()), 0);
+    const QString history = CardHistory::historyPath(archive);
+    QVERIFY(QFile::copy(history, history + QStringLiteral(".x"))); // read afresh, as by a later start
+    QVERIFY(QFile::remove(history));
+    QVERIFY(QFile::rename(history + QStringLiteral(".x"), history));
+    saveCard(QStringLiteral("Tre"));
+    QVERIFY(writeAll(live, QByteArray(1000, 'e')));
+    QCOMPARE(readAll(kept[0].photoA), photo);
 }
 
 void TestHistory::bounds_data()
@@ -500,21 +627,27 @@ void TestHistory::damagedHistory_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<bool>("setAside");
-    QTest::addColumn<int>("entriesAfter");
-    QTest::newRow("another file's header") << QStringLiteral("header") << true << 1;
-    QTest::newRow("a byte flipped inside an entry") << QStringLiteral("flip") << true << 1;
-    QTest::newRow("garbage after the last entry") << QStringLiteral("garbage") << true << 1;
-    QTest::newRow("last entry cut short") << QStringLiteral("cut") << false << 3;
-    QTest::newRow("empty file") << QStringLiteral("empty") << false << 1;
-    QTest::newRow("header cut short") << QStringLiteral("short") << false << 1;
+    QTest::addColumn<int>("readable");     // entries read before the next save
+    QTest::addColumn<int>("entriesAfter"); // and after it
+    QTest::newRow("another file's header") << QStringLiteral("header") << true << 0 << 1;
+    QTest::newRow("a byte flipped inside the last entry") << QStringLiteral("flip") << false << 2 << 3;
+    QTest::newRow("a byte flipped inside an entry before it") << QStringLiteral("flip second") << false << 2 << 3;
+    QTest::newRow("an entry's length reaching past the end") << QStringLiteral("length") << false << 2 << 3;
+    QTest::newRow("an entry's mark damaged") << QStringLiteral("mark") << false << 2 << 3;
+    QTest::newRow("garbage after the last entry") << QStringLiteral("garbage") << false << 3 << 4;
+    QTest::newRow("last entry cut short") << QStringLiteral("cut") << false << 2 << 3;
+    QTest::newRow("empty file") << QStringLiteral("empty") << false << 0 << 1;
+    QTest::newRow("header cut short") << QStringLiteral("short") << false << 0 << 1;
 }
 
-// Damage never stops a save: a damaged history is set aside whole and
-// started afresh; an entry cut at the end is only cut off.
+// Damage never stops a save, and costs only the entries it touches: the
+// others are read around it, and the save goes on in the same history. A
+// file that is not a history is set aside whole and started afresh.
 void TestHistory::damagedHistory()
 {
     QFETCH(QString, damage);
     QFETCH(bool, setAside);
+    QFETCH(int, readable);
     QFETCH(int, entriesAfter);
     const QString archive = path(QStringLiteral("Damaged.dbm"));
     save(archive, 0, card(QStringLiteral("One")));
@@ -522,10 +655,19 @@ void TestHistory::damagedHistory()
     save(archive, 1, card(QStringLiteral("Three")));
     const QString history = CardHistory::historyPath(archive);
     QByteArray bytes = readAll(history);
+    // The header, then the append's entry (no card bytes), then two saves'.
+    constexpr qsizetype second = 16 + 100;
+    QCOMPARE(bytes.mid(second, 4), QByteArray("HENT"));
     if (damage == QLatin1String("header"))
         bytes.replace(0, 8, "NOTOURS!");
     else if (damage == QLatin1String("flip"))
         bytes[bytes.size() - 30] = char(bytes[bytes.size() - 30] ^ 0x40);
+    else if (damage == QLatin1String("flip second"))
+        bytes[second + 30] = char(bytes[second + 30] ^ 0x40);
+    else if (damage == QLatin1String("length"))
+        bytes[second + 5] = char(bytes[second + 5] ^ 0x08); // 2 KB more: past the end, within an entry's most
+    else if (damage == QLatin1String("mark"))
+        bytes[second] = 'X';
     else if (damage == QLatin1String("garbage"))
         bytes += QByteArray(100, 'x');
     else if (damage == QLatin1String("cut"))
@@ -539,6 +681,7 @@ void TestHistory::damagedHistory()
     QVERIFY(writeAll(history + QStringLiteral(".x"), damaged));
     QVERIFY(QFile::remove(history));
     QVERIFY(QFile::rename(history + QStringLiteral(".x"), history));
+    QCOMPARE(entryCount(archive), readable);
 
     save(archive, 1, card(QStringLiteral("Four")));
     QCOMPARE(recordAt(archive, 1).Byte(), card(QStringLiteral("Four")).Byte());
@@ -548,18 +691,21 @@ void TestHistory::damagedHistory()
     const std::vector<CardHistory::TVersion> entries = CardHistory::allEntries(archive);
     QCOMPARE(int(entries.size()), entriesAfter);
     QCOMPARE(entries.back().record, card(QStringLiteral("Three")).Byte());
+    if (entriesAfter > 1)
+        QCOMPARE(entries.front().kind, Kind::Added); // what lay before the damage stayed
 }
 
 void TestHistory::historyCannotBeWritten_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("import");
-    QTest::newRow("read-only history file") << QStringLiteral("file") << false;
-    QTest::newRow("read-only folder, no history yet") << QStringLiteral("folder") << false;
-    QTest::newRow("disk full while the entry is written") << QStringLiteral("full") << false;
-    QTest::newRow("history path is a folder") << QStringLiteral("notafile") << false;
-    QTest::newRow("import, read-only history file") << QStringLiteral("file") << true;
-    QTest::newRow("import, disk full while the entries are written") << QStringLiteral("full") << true;
+    QTest::addColumn<int>("error"); // the system error the cause names
+    QTest::newRow("read-only history file") << QStringLiteral("file") << false << EACCES;
+    QTest::newRow("read-only folder, no history yet") << QStringLiteral("folder") << false << EACCES;
+    QTest::newRow("disk full while the entry is written") << QStringLiteral("full") << false << EFBIG;
+    QTest::newRow("history path is a folder") << QStringLiteral("notafile") << false << EISDIR;
+    QTest::newRow("import, read-only history file") << QStringLiteral("file") << true << EACCES;
+    QTest::newRow("import, disk full while the entries are written") << QStringLiteral("full") << true << EFBIG;
 }
 
 // Nothing is written to the archive that history could not protect: the
@@ -569,6 +715,7 @@ void TestHistory::historyCannotBeWritten()
 {
     QFETCH(QString, how);
     QFETCH(bool, import);
+    QFETCH(int, error);
     const QString folder = path(QStringLiteral("sub"));
     QVERIFY(QDir().mkpath(folder));
     const QString archive = folder + QStringLiteral("/Locked.dbm");
@@ -622,8 +769,9 @@ void TestHistory::historyCannotBeWritten()
         }
     } catch (const EArchivioError& e) {
         failed = true;
-        // Names a file of the collection's folder and the system's reason.
-        QVERIFY2(e.failure().path.startsWith(folder) && !e.failure().cause.isEmpty(), e.what());
+        // Names a file of the collection's folder and the system's reason,
+        // the one of this failure.
+        QVERIFY2(e.failure().path.startsWith(folder) && e.failure().cause.endsWith(systemError(error)), e.what());
     }
     full.reset();
     obey.reset();
@@ -636,6 +784,90 @@ void TestHistory::historyCannotBeWritten()
         QCOMPARE(readAll(history), historyBefore);
         QCOMPARE(entryCount(archive), entriesBefore);
     }
+}
+
+void TestHistory::nonRegularFiles_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("thing");
+    for (const char* place : {"history", "kept photo", "history's photo folder", "card's photo"})
+        for (const char* thing : {"pipe", "link to a file", "link to a folder"})
+            QTest::addRow("%s at the %s", thing, place) << QString::fromLatin1(place) << QString::fromLatin1(thing);
+}
+
+// A named pipe or a link where the history or a photo belongs: reading the
+// versions does not hang, a restore writes the card's photo as a file of
+// its own, a save keeps its photo in the history's own folder, bounding
+// removes only what is in it; nothing a link leads to is read, written or
+// removed.
+void TestHistory::nonRegularFiles()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, thing);
+    const QString archive = path(QStringLiteral("Odd.dbm"));
+    const QByteArray first = photoBytes(20000, 1);
+    const QByteArray second = photoBytes(20000, 2);
+    save(archive, 0, card(QStringLiteral("Uno")), first);
+    save(archive, 1, card(QStringLiteral("Due")), second);
+    const QString keptFirst = CardHistory::versions(archive, 1).at(0).photoA;
+    QCOMPARE(readAll(keptFirst), first);
+
+    const QString outside = path(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside + QStringLiteral("/folder")));
+    QVERIFY(writeAll(outside + QStringLiteral("/file.jpg"), "not ours"));
+    QVERIFY(writeAll(outside + QStringLiteral("/folder/x.jpg"), "not ours either"));
+    const QString at = place == QLatin1String("history")        ? CardHistory::historyPath(archive)
+                       : place == QLatin1String("kept photo")   ? keptFirst
+                       : place == QLatin1String("card's photo") ? CardHistory::cardPhotoPath(archive, false, 1)
+                                                                : CardHistory::photosFolder(archive);
+    QVERIFY(RegularFile::removeTree(at, path(QString())));
+    if (thing == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(at).constData(), 0666), 0);
+    else
+        QVERIFY(QFile::link(
+            outside
+                + (thing == QLatin1String("link to a file") ? QStringLiteral("/file.jpg") : QStringLiteral("/folder")),
+            at));
+
+    // Read, and the card's photo written by a restore.
+    const std::vector<CardHistory::TVersion> versions = CardHistory::versions(archive, 1);
+    QCOMPARE(versions.size(), size_t(place == QLatin1String("history") ? 0 : 2));
+    if (!versions.empty()) {
+        const bool photos = CardHistory::restore(archive, 1, versions[0]);
+        QCOMPARE(recordAt(archive, 1).Byte(), card(QStringLiteral("Uno")).Byte());
+        // The kept photo is not there to be read: only the card comes back.
+        QCOMPARE(photos, place == QLatin1String("card's photo"));
+        if (photos) {
+            QVERIFY(RegularFile::isRegular(at));
+            QCOMPARE(readAll(at), first);
+        }
+    }
+
+    // Written: a save keeps the photo the card had, as a file of the history's own.
+    save(archive, 1, card(QStringLiteral("Tre")), first);
+    save(archive, 1, card(QStringLiteral("Quattro")), second);
+    const std::vector<CardHistory::TVersion> after = CardHistory::versions(archive, 1);
+    QVERIFY(!after.empty());
+    QCOMPARE(after[0].record, card(QStringLiteral("Tre")).Byte());
+    QVERIFY(RegularFile::isRegular(after[0].photoA));
+    QCOMPARE(readAll(after[0].photoA), first);
+    QVERIFY(RegularFile::isRegular(CardHistory::historyPath(archive)));
+    if (place == QLatin1String("history"))
+        QVERIFY(QFileInfo(CardHistory::setAsidePath(archive, 1)).isSymLink() == (thing != QLatin1String("pipe")));
+
+    // Removed: a bound that keeps nothing leaves an empty photo folder.
+    {
+        const MinimumLimit tiny(1);
+        save(archive, 1, card(QStringLiteral("Cinque")));
+    }
+    QVERIFY(!RegularFile::isLink(CardHistory::photosFolder(archive)));
+    QCOMPARE(QDir(CardHistory::photosFolder(archive))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+
+    QCOMPARE(readAll(outside + QStringLiteral("/file.jpg")), QByteArray("not ours"));
+    QCOMPARE(QDir(outside + QStringLiteral("/folder")).entryList(QDir::Files), QStringList{QStringLiteral("x.jpg")});
+    QCOMPARE(readAll(outside + QStringLiteral("/folder/x.jpg")), QByteArray("not ours either"));
 }
 
 // Two workstations appending and saving into one collection at once: every

@@ -107,7 +107,7 @@ private slots:
 
         QVERIFY(whileModal<TfrmVersioni>(sheet, command, [](TfrmVersioni* w) {
             auto* list = named<QListWidget>(w, "lstVersioni");
-            QCOMPARE(list->count(), 1);
+            QTRY_COMPARE(list->count(), 1);
             QCOMPARE(list->currentRow(), 0);
             QVERIFY2(list->item(0)->text().contains(QStringLiteral("Diversi: Nome modellino, Note")),
                      qPrintable(list->item(0)->text()));
@@ -131,6 +131,41 @@ private slots:
         QCOMPARE(versions.size(), size_t(2));
         QCOMPARE(versions[0].kind, CardHistory::Kind::Restored);
         QVERIFY(!versions[0].photoA.isEmpty());
+    }
+
+    // The history is read off the user-interface thread: while another
+    // workstation holds the archive the window is up and answering, says
+    // it is reading, and offers nothing to restore; once the archive is
+    // free the versions are listed.
+    void readingWhileLocked()
+    {
+        QTest::mouseClick(named<TPictureButton>(sheet, "cmdPrimo"), Qt::LeftButton);
+        named<QLineEdit>(sheet, "txtNome")->setText(QStringLiteral("Cutty Sark"));
+        QTest::mouseClick(named<TPictureButton>(sheet, "cmdSalva"), Qt::LeftButton);
+        Dialogs::takeShown();
+        const auto wait = TArchivio::AttesaBlocco();
+        TArchivio::ImpostaAttesaBlocco(std::chrono::seconds(20));
+        OtherWorkstationLock lock(archive);
+        QVERIFY(lock.held());
+        QVERIFY(whileModal<TfrmVersioni>(sheet, named<TPictureButton>(sheet, "cmdVersioni"), [&](TfrmVersioni* w) {
+            auto* list = named<QListWidget>(w, "lstVersioni");
+            auto* info = named<QLabel>(w, "panInfo");
+            QCOMPARE(info->text(), QStringLiteral("Lettura delle versioni della scheda in corso..."));
+            QCOMPARE(list->count(), 0);
+            QVERIFY(!named<TPictureButton>(w, "cmdRipristina")->isEnabled());
+            bool answered = false;
+            QTimer::singleShot(20, w, [&] { answered = true; });
+            QTRY_VERIFY(answered);
+            QCOMPARE(list->count(), 0); // still waiting for the lock
+            lock.release();
+            QTRY_COMPARE(list->count(), 1);
+            QCOMPARE(info->text(),
+                     QStringLiteral("I campi evidenziati differiscono dalla scheda salvata in archivio."));
+            QVERIFY(named<TPictureButton>(w, "cmdRipristina")->isEnabled());
+            QVERIFY(list->item(0)->text().contains(QStringLiteral("Diversi: Nome modellino")));
+        }));
+        TArchivio::ImpostaAttesaBlocco(wait);
+        QVERIFY(shownTexts().isEmpty());
     }
 
     void newCardHasNoVersions()

@@ -21,7 +21,8 @@
 // journal, and whoever puts the archive right adds the entry from it unless
 // it is there already; a cut before leaves neither. The history is bounded
 // (the last MaxVersionsPerCard versions of each card, and a size per
-// collection), oldest first.
+// collection), oldest first, and the entries of cards that an undo took
+// away before any of a card that lives.
 //
 // File layout, little-endian: a 16-byte header ("MINIHIST", format version,
 // 4 bytes kept at 0), then entries, each framed as
@@ -104,9 +105,12 @@ struct TVersion {
     QByteArray record; // the card's bytes; empty for Kind::Added
     QString photoA;    // the kept photo files, empty when the card had none
     QString photoB;
+    quint32 journalId = 0; // the journal that protected the write
 };
 
-// The kept versions of card n, newest first. Reads under the archive's
+// The kept versions of card n in its present life, newest first: back to
+// the entry that added it, none of a card an undo took away before it was
+// appended again. Reads under the archive's
 // shared lock; a missing or damaged history has none. Throws EArchivioError
 // when the archive cannot be read.
 std::vector<TVersion> versions(const QString& archivePath, qint32 n);

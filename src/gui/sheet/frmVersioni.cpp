@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QtConcurrent>
 
 #include "core/archive/Archivio.h"
 #include "core/photos/Photo.h"
@@ -165,22 +166,43 @@ TfrmVersioni::TfrmVersioni(QWidget* owner, const QString& archivePath, qint32 ca
     connect(lstVersioni, &QListWidget::currentRowChanged, this, &TfrmVersioni::lstVersioniChange);
     connect(cmdRipristina, &QAbstractButton::clicked, this, &TfrmVersioni::cmdRipristinaClick);
     connect(cmdChiudi, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(&m_reading, &QFutureWatcherBase::finished, this, [this] { showVersions(m_reading.result()); });
     load();
 }
+
+// A reading still under way is left to end on its own: it holds nothing of
+// the window's, and closing never waits for another workstation's lock.
+TfrmVersioni::~TfrmVersioni() = default;
 
 void TfrmVersioni::load()
 {
     lstVersioni->clear();
     m_versions.clear();
-    try {
-        TArchivio archive;
-        archive.ApriArchivio(m_archivePath);
-        m_current = archive.LeggiScheda(m_card);
-        archive.ChiudiArchivio();
-        m_versions = CardHistory::versions(m_archivePath, m_card);
-    } catch (const EArchivioError& e) {
-        FailureMessages::show(this, e.failure());
-    }
+    lstVersioniChange();
+    panInfo->setText(QStringLiteral("Lettura delle versioni della scheda in corso..."));
+    m_reading.setFuture(QtConcurrent::run([path = m_archivePath, card = m_card] {
+        Reading reading;
+        try {
+            TArchivio archive;
+            archive.ApriArchivio(path);
+            reading.current = archive.LeggiScheda(card);
+            archive.ChiudiArchivio();
+            reading.versions = CardHistory::versions(path, card);
+        } catch (const EArchivioError& e) {
+            reading.failure = e.failure();
+        }
+        return reading;
+    }));
+}
+
+void TfrmVersioni::showVersions(Reading reading)
+{
+    panInfo->setText(QStringLiteral("I campi evidenziati differiscono dalla scheda salvata in archivio."));
+    if (reading.failure)
+        FailureMessages::show(this, *reading.failure);
+    else
+        m_current = reading.current;
+    m_versions = std::move(reading.versions);
     for (const CardHistory::TVersion& v : m_versions) {
         QString text = v.when.toString(QStringLiteral("dd/MM/yyyy  hh:mm:ss")) + QLatin1Char('\n') + kindText(v.kind);
         if (v.kind != CardHistory::Kind::Added) {
@@ -199,6 +221,7 @@ void TfrmVersioni::load()
         panInfo->setText(QStringLiteral("Nessuna versione precedente conservata per questa scheda."));
     lstVersioni->setCurrentRow(m_versions.empty() ? -1 : 0);
     lstVersioniChange();
+    emit loaded();
 }
 
 void TfrmVersioni::lstVersioniChange()

@@ -1,8 +1,11 @@
 #pragma once
+#include <QFutureWatcher>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
+#include "core/archive/Failure.h"
 #include "core/archive/Scheda.h"
 #include "core/history/CardHistory.h"
 #include "gui/widgets/FixedWindow.h"
@@ -17,12 +20,16 @@ class TPictureButton;
 // Versions window: the kept versions of the card on the sheet, newest first,
 // each with when it was replaced and which fields differ from the card as
 // it is stored now; the chosen one previewed with its photos, and put back
-// with "Ripristina" as a new save, which can be undone in turn. Per use:
-// created by the record sheet, shown modally, destroyed.
+// with "Ripristina" as a new save, which can be undone in turn. The
+// history is read off the user-interface thread: a large one, or an
+// archive another workstation holds, leaves the window answering, with
+// the status line saying it is reading. Per use: created by the record
+// sheet, shown modally, destroyed.
 class TfrmVersioni : public TFixedDialog {
     Q_OBJECT
 public:
     TfrmVersioni(QWidget* owner, const QString& archivePath, qint32 card);
+    ~TfrmVersioni() override;
 
     void lstVersioniChange();
     void cmdRipristinaClick();
@@ -33,9 +40,19 @@ public:
 signals:
     // Card n was put back; the sheet shows it again.
     void restored(qint32 card);
+    // The versions are listed (none, when they could not be read).
+    void loaded();
 
 private:
+    // What the reading thread hands back.
+    struct Reading {
+        TScheda current;
+        std::vector<CardHistory::TVersion> versions;
+        std::optional<TFailure> failure;
+    };
+
     void load();
+    void showVersions(Reading reading);
 
     QLabel* lblTitolo;
     QListWidget* lstVersioni;
@@ -51,4 +68,5 @@ private:
     qint32 m_card;
     TScheda m_current;
     std::vector<CardHistory::TVersion> m_versions;
+    QFutureWatcher<Reading> m_reading;
 };
