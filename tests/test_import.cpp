@@ -291,6 +291,10 @@ void TestImport::mangledCells_data()
     QTest::newRow("Italian amount") << valore << QStringLiteral("7") << QStringLiteral("7,00") << 0u;
     QTest::newRow("not an amount") << valore << QStringLiteral("circa dieci") << QStringLiteral("circa dieci")
                                    << unsigned(NonImporto);
+    // A price is never negative, in either form.
+    QTest::newRow("negative amount") << valore << QStringLiteral("-5") << QStringLiteral("-5") << unsigned(NonImporto);
+    QTest::newRow("negative English amount")
+        << valore << QStringLiteral("-1,234.50") << QStringLiteral("-1,234.50") << unsigned(NonImporto);
     QTest::newRow("for sale: Si") << vendita << QStringLiteral("Si") << QStringLiteral("Sì") << 0u;
     QTest::newRow("for sale: x") << vendita << QStringLiteral("x") << QStringLiteral("Sì") << 0u;
     QTest::newRow("for sale: TRUE") << vendita << QStringLiteral("TRUE") << QStringLiteral("Sì") << 0u;
