@@ -86,6 +86,7 @@ int main(int argc, char* argv[])
 {
     int exitCode = 0;
     std::optional<QString> file;
+    QString instanceName;
     {
         // Before any window: --help needs no display, and a program already
         // running in this folder takes the file instead of a second one.
@@ -93,7 +94,8 @@ int main(int argc, char* argv[])
         file = readCommandLine(exitCode);
         if (!file)
             return exitCode;
-        if (SingleInstance::handOver(SingleInstance::serverName(ProgramFolder::path()), *file))
+        instanceName = SingleInstance::serverName(ProgramFolder::path());
+        if (SingleInstance::handOver(instanceName, *file))
             return 0;
     }
 
@@ -102,7 +104,7 @@ int main(int argc, char* argv[])
     TApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(MINIARCA_VERSION));
     TWindowSet windows;
-    TInstanceServer instances(SingleInstance::serverName(ProgramFolder::path()));
+    TInstanceServer instances(instanceName);
     QObject::connect(&instances, &TInstanceServer::handedOver, &app, [&windows](const QString& handed) {
         if (handed.isEmpty())
             windows.bringForward();

@@ -83,13 +83,15 @@ private slots:
                                        << "0,00";
         QTest::newRow("Arabic-Indic digit") << QString::fromUtf8("\u0665") << "0,00";
 
-        // Pasted negatives round away from zero, like their positive twins.
-        QTest::newRow("negative half") << "-2,5"
-                                       << "-2,50";
-        QTest::newRow("negative rounding") << "-0,125"
-                                           << "-0,13";
-        QTest::newRow("negative to zero") << "-0,001"
-                                          << "0,00";
+        // A price is never negative: a pasted minus sign makes no amount.
+        QTest::newRow("negative whole") << "-5"
+                                        << "0,00";
+        QTest::newRow("negative with decimals") << "-2,5"
+                                                << "0,00";
+        QTest::newRow("negative zero") << "-0"
+                                       << "0,00";
+        QTest::newRow("negative exponent base") << "-1e3"
+                                                << "0,00";
 
         // The edges of double precision.
         QTest::newRow("15 significant digits") << "1234567890123,45"
@@ -125,7 +127,8 @@ private slots:
         QTest::newRow("comma decimals") << "12,5" << true << 12.5;
         QTest::newRow("nearest double") << "2,675" << true << 2.675;
         QTest::newRow("exponent sign") << "25e-1" << true << 2.5;
-        QTest::newRow("negative") << " -3, " << true << -3.0;
+        QTest::newRow("negative") << " -3, " << false << 0.0;
+        QTest::newRow("plus sign") << " +3, " << true << 3.0;
         QTest::newRow("largest double") << "1,7976931348623157e308" << true << std::numeric_limits<double>::max();
         QTest::newRow("two signs") << "--3" << false << 0.0;
         QTest::newRow("sign after digits") << "3-" << false << 0.0;
@@ -143,6 +146,38 @@ private slots:
         QCOMPARE(read.has_value(), isNumber);
         if (isNumber)
             QCOMPARE(*read, value);
+    }
+
+    // The stored form, as the statistics read it: what the field writes and
+    // what its 12-byte cut leaves, nothing else; where it reads a value, the
+    // field's own reading gives the same.
+    void storedValue_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<qint64>("cents"); // -1: no stored value
+        QTest::newRow("two decimals") << QByteArray("12,50") << qint64(1250);
+        QTest::newRow("the 12-byte cut") << QByteArray("123456789012") << qint64(12345678901200);
+        QTest::newRow("one decimal") << QByteArray("1234567890,1") << qint64(123456789010);
+        QTest::newRow("leading comma") << QByteArray(",5") << qint64(50);
+        QTest::newRow("zero") << QByteArray("0,00") << qint64(0);
+        QTest::newRow("negative") << QByteArray("-5,00") << qint64(-1);
+        QTest::newRow("negative zero") << QByteArray("-0,00") << qint64(-1);
+        QTest::newRow("plus sign") << QByteArray("+5,00") << qint64(-1);
+        QTest::newRow("three decimals") << QByteArray("12,345") << qint64(-1);
+        QTest::newRow("thirteen whole digits") << QByteArray("1234567890123") << qint64(-1);
+        QTest::newRow("long fraction") << QByteArray("1,") + QByteArray(40, '9') << qint64(-1);
+        QTest::newRow("exponent") << QByteArray("1e3") << qint64(-1);
+        QTest::newRow("empty") << QByteArray() << qint64(-1);
+    }
+
+    void storedValue()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(qint64, cents);
+        const std::optional<qint64> read = LeggiImportoScritto(stored);
+        QCOMPARE(read.value_or(-1), cents);
+        if (read)
+            QCOMPARE(qRound64(*LeggiImporto(QString::fromLatin1(stored)) * 100), cents);
     }
 
     void rounding_data()

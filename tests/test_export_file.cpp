@@ -17,6 +17,7 @@
 #include "ArchiveFixtures.h"
 #include "FilePermissions.h"
 #include "FileSizeLimit.h"
+#include "NonRegularFiles.h"
 #include "PhotoFixtures.h"
 #include "core/archive/Archivio.h"
 #include "core/archive/ProgramFolder.h"
@@ -522,6 +523,35 @@ private slots:
         QVERIFY(Esportazione::ScriviFile(Esportazione::Percorso(), table));
         QCOMPARE(PhotoFixtures::readFile(Esportazione::Percorso()), Esportazione::Contenuto(table));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{Esportazione::NomeFile()});
+    }
+
+    // The collector names the export's file: a link they made there is
+    // written through to its file, while a named pipe, or a link to a
+    // folder, is refused at once instead of waited on or replaced.
+    void exportOverSomethingElse_data() { NonRegularFiles::addRows(); }
+
+    void exportOverSomethingElse()
+    {
+        QFETCH(int, kind);
+        const auto planted = NonRegularFiles::Kind(kind);
+        const QString target = folder + QStringLiteral("Esportato.xls");
+        const QString elsewhere = folder + QStringLiteral("altrove");
+        QVERIFY(NonRegularFiles::plant(planted, target, elsewhere));
+        TTabellaSchede table;
+        table.Reimposta(2);
+        TFailure failure;
+        const bool written = Esportazione::ScriviFile(target, table, &failure);
+        if (planted == NonRegularFiles::Kind::LinkToFile) {
+            QVERIFY(written);
+            QVERIFY(QFileInfo(target).isSymLink());
+            QCOMPARE(PhotoFixtures::readFile(elsewhere + QStringLiteral("/bersaglio")), Esportazione::Contenuto(table));
+            return;
+        }
+        QVERIFY(!written);
+        QCOMPARE(failure.operation, TFailure::Operation::Export);
+        QCOMPARE(failure.cause, QStringLiteral("not a regular file"));
+        QVERIFY(!NonRegularFiles::isPlainFile(target));
+        QVERIFY(NonRegularFiles::targetUntouched(planted, elsewhere));
     }
 
     // A file large enough to be written in several slices is the same as the

@@ -410,7 +410,9 @@ private slots:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("shown");
         QTest::newRow("negative") << "-12,345"
-                                  << "-12,35";
+                                  << "0,00";
+        QTest::newRow("negative whole") << "-5"
+                                        << "0,00";
         QTest::newRow("letters") << "dodici"
                                  << "0,00";
         QTest::newRow("full stop") << "12.50"

@@ -11,6 +11,7 @@
 
 #include "ArchiveFixtures.h"
 #include "FilePermissions.h"
+#include "NonRegularFiles.h"
 #include "PhotoFixtures.h"
 #include "core/archive/Catalogue.h"
 #include "core/archive/CompanionFiles.h"
@@ -131,6 +132,9 @@ private slots:
         QTest::newRow("the thumbnail is a foreign JPEG") << QStringLiteral("foreign");
         QTest::newRow("the thumbnail is not a picture") << QStringLiteral("garbage");
         QTest::newRow("the thumbnail was made for a smaller tile") << QStringLiteral("smaller");
+        // Cut where its header and comment are whole: it would decode with grey rows.
+        QTest::newRow("the thumbnail is cut to 700 bytes") << QStringLiteral("cut");
+        QTest::newRow("the thumbnail lacks its end marker") << QStringLiteral("no end");
     }
 
     void aThumbnailIsMadeAgainWhen()
@@ -169,6 +173,13 @@ private slots:
             QVERIFY(writeFile(thumbnail, encoded(filled(QSize(384, 288), Qt::yellow), "jpg")));
         } else if (change == QLatin1String("garbage")) {
             QVERIFY(writeFile(thumbnail, QByteArray("non una foto")));
+        } else if (change == QLatin1String("cut")) {
+            const QByteArray whole = readFile(thumbnail);
+            QVERIFY2(whole.size() > 1400, qPrintable(QString::number(whole.size())));
+            QVERIFY(whole.left(700).contains("MiniarcaMiniatura"));
+            QVERIFY(writeFile(thumbnail, whole.left(700)));
+        } else if (change == QLatin1String("no end")) {
+            QVERIFY(writeFile(thumbnail, readFile(thumbnail).chopped(2)));
         }
 
         const ThumbnailCache::Result again = pictureOf(1);
@@ -221,6 +232,38 @@ private slots:
         QVERIFY(QFileInfo::exists(CompanionFiles::thumbnailPath(Photo::A, other, 1)));
         // The collector's photos stay, as always.
         QVERIFY(QFileInfo::exists(CompanionFiles::photoPath(Photo::A, kArchive, 1)));
+    }
+
+    // Something else at a thumbnail's name, as a copied or shared folder may
+    // bring: the gallery neither waits on it nor reads or writes through it,
+    // and removing the card's thumbnails takes the thing itself, not what it
+    // leads to.
+    void aThumbnailNameHoldingSomethingElse_data() { NonRegularFiles::addRows(); }
+
+    void aThumbnailNameHoldingSomethingElse()
+    {
+        QFETCH(int, kind);
+        const auto planted = NonRegularFiles::Kind(kind);
+        const QString thumbnail = CompanionFiles::thumbnailPath(Photo::A, kArchive, 1);
+        const QString elsewhere = scratch->filePath(QStringLiteral("altrove"));
+        QVERIFY(writeCardPhoto(Photo::A, kArchive, 1, encoded(filled(QSize(800, 600), Qt::red), "jpg")));
+        QVERIFY(NonRegularFiles::plant(planted, thumbnail, elsewhere));
+
+        // Read: not a thumbnail, so made from the photo; written: a file in its place.
+        const ThumbnailCache::Result made = pictureOf(1);
+        QCOMPARE(made.origin, Origin::Made);
+        QVERIFY(near(centre(made.picture), Qt::red));
+        QVERIFY(NonRegularFiles::isPlainFile(thumbnail));
+        QVERIFY(NonRegularFiles::targetUntouched(planted, elsewhere));
+        QCOMPARE(pictureOf(1).origin, Origin::Read);
+
+        // Removed.
+        QVERIFY(QFile::remove(thumbnail));
+        QVERIFY(NonRegularFiles::plant(planted, thumbnail, elsewhere + QStringLiteral("/bis")));
+        CompanionFiles::removeThumbnails(kArchive, 1);
+        QVERIFY(!QFileInfo(thumbnail).isSymLink());
+        QVERIFY(!QFileInfo::exists(thumbnail));
+        QVERIFY(NonRegularFiles::targetUntouched(planted, elsewhere + QStringLiteral("/bis")));
     }
 
     // ---- the model -----------------------------------------------------------

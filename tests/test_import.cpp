@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "ArchiveFixtures.h"
+#include "NonRegularFiles.h"
 #include "core/archive/CompanionFiles.h"
 #include "core/archive/ProgramFolder.h"
 #include "core/export/Export.h"
@@ -132,6 +133,8 @@ private slots:
     void photosAndUndo();
     void undoRefusedAfterAnotherWrite_data();
     void undoRefusedAfterAnotherWrite();
+    void somethingElseThanAFile_data();
+    void somethingElseThanAFile();
 };
 
 void TestImport::roundTrip_data()
@@ -291,6 +294,10 @@ void TestImport::mangledCells_data()
     QTest::newRow("Italian amount") << valore << QStringLiteral("7") << QStringLiteral("7,00") << 0u;
     QTest::newRow("not an amount") << valore << QStringLiteral("circa dieci") << QStringLiteral("circa dieci")
                                    << unsigned(NonImporto);
+    // A price is never negative, in either form.
+    QTest::newRow("negative amount") << valore << QStringLiteral("-5") << QStringLiteral("-5") << unsigned(NonImporto);
+    QTest::newRow("negative English amount")
+        << valore << QStringLiteral("-1,234.50") << QStringLiteral("-1,234.50") << unsigned(NonImporto);
     QTest::newRow("for sale: Si") << vendita << QStringLiteral("Si") << QStringLiteral("Sì") << 0u;
     QTest::newRow("for sale: x") << vendita << QStringLiteral("x") << QStringLiteral("Sì") << 0u;
     QTest::newRow("for sale: TRUE") << vendita << QStringLiteral("TRUE") << QStringLiteral("Sì") << 0u;
@@ -572,6 +579,55 @@ void TestImport::undoRefusedAfterAnotherWrite()
     const QByteArray afterOtherWrite = fileBytes(archive);
     QVERIFY(!AnnullaImportazione(archive, esito));
     QCOMPARE(fileBytes(archive), afterOtherWrite);
+}
+
+// Something else than a file where the import reads: the file chosen or a
+// photo cell. Both name the collector's own files, so a link to a file is
+// read as that file; a named pipe or a link to a folder is refused at once
+// instead of being waited on.
+void TestImport::somethingElseThanAFile_data()
+{
+    NonRegularFiles::addRows();
+}
+
+void TestImport::somethingElseThanAFile()
+{
+    QFETCH(int, kind);
+    const auto planted = NonRegularFiles::Kind(kind);
+    const bool followed = planted == NonRegularFiles::Kind::LinkToFile;
+    Program program;
+    const QString archive = program.path(QStringLiteral("Prova.dbm"));
+    writeRecords(archive, trickyCards());
+
+    const QString chosen = program.path(QStringLiteral("scelto.csv"));
+    const QString elsewhere = program.path(QStringLiteral("altrove"));
+    QVERIFY(NonRegularFiles::plant(planted, chosen, elsewhere));
+    if (followed)
+        QVERIFY(writeBytes(elsewhere + QStringLiteral("/bersaglio"), "Nome;Scala\nUno;1:18\n"));
+    TImportazione chosenFile;
+    QCOMPARE(chosenFile.Apri(chosen), followed);
+
+    const QString photo = program.path(QStringLiteral("foto.jpg"));
+    const QString photoElsewhere = program.path(QStringLiteral("altrove/foto"));
+    QVERIFY(NonRegularFiles::plant(planted, photo, photoElsewhere));
+    if (followed) {
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(photoElsewhere + QStringLiteral("/bersaglio"), "JPG"));
+    }
+    QCOMPARE(Normalizza(FotoA, photo).problemi, followed ? 0u : unsigned(FileIlleggibile));
+    const QString source = program.path(QStringLiteral("foto.csv"));
+    QVERIFY(writeBytes(source, "Nome;Foto A\nUno;foto.jpg\n"));
+    TImportazione imp;
+    QVERIFY(imp.Apri(source));
+    const Esito esito = imp.Importa(archive, QStringLiteral("Prova"));
+    QCOMPARE(esito.accodamento.quante, 1);
+    QCOMPARE(esito.fotoNonCopiate, followed ? 0 : 1);
+    const QString copied = CompanionFiles::photoPath(CompanionFiles::Photo::A, QStringLiteral("Prova"),
+                                                     esito.accodamento.primo);
+    QCOMPARE(NonRegularFiles::isPlainFile(copied), followed);
+    if (followed)
+        QCOMPARE(QImage(copied).size(), QSize(40, 30));
 }
 
 QTEST_GUILESS_MAIN(TestImport)

@@ -66,6 +66,7 @@ bool dropFiles(QWidget* target, const QStringList& paths)
 // The program as built, and the name a start of it listens on.
 const QString kProgram = QStringLiteral(MINIARCA_PROGRAM);
 
+// The socket's full path, in a folder of this user's alone.
 QString programServerName()
 {
     return SingleInstance::serverName(QFileInfo(kProgram).absolutePath());
@@ -74,7 +75,7 @@ QString programServerName()
 // A socket file no program listens on, as a crashed program leaves it.
 bool leaveStaleSocket(const QString& name)
 {
-    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name);
+    const QByteArray path = QFile::encodeName(name);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (size_t(path.size()) >= sizeof address.sun_path)

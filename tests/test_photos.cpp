@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "NonRegularFiles.h"
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 #include "core/archive/Archivio.h"
@@ -901,6 +902,42 @@ private slots:
             QCOMPARE(photo.size(), QSize(640, 480));
         if (kind != QLatin1String("256 MB"))
             QVERIFY2(memory.risenMb() < 100, qPrintable(QStringLiteral("%1 MB").arg(memory.risenMb())));
+    }
+
+    // Something else at the name a photo is written to: a card's photo file
+    // (a JPEG as it is) or a file the photo is saved as (converted). Reading
+    // it gives no photo and does not wait; the photo then takes its place as
+    // a file of its own, never written through a link.
+    void aPhotoIsWrittenOverSomethingElse_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        const std::pair<NonRegularFiles::Kind, const char*> kinds[] = {
+            {NonRegularFiles::Kind::Fifo, "a named pipe"},
+            {NonRegularFiles::Kind::LinkToFile, "a link to a file"},
+            {NonRegularFiles::Kind::LinkToFolder, "a link to a folder"}};
+        for (const auto& [kind, what] : kinds) {
+            QTest::addRow("%s as the card's photo", what) << int(kind) << QStringLiteral("Navi_Foto_A_1.jpg");
+            QTest::addRow("%s saved as PNG", what) << int(kind) << QStringLiteral("foto.png");
+        }
+    }
+
+    void aPhotoIsWrittenOverSomethingElse()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        const auto planted = NonRegularFiles::Kind(kind);
+        const QString path = program->file(name);
+        const QString elsewhere = program->file(QStringLiteral("altrove"));
+        QVERIFY(NonRegularFiles::plant(planted, path, elsewhere));
+        QVERIFY(TPhoto::fromFile(path).isNull());
+
+        const TPhoto photo = TPhoto::fromBytes(encoded(halves(QSize(64, 48)), "jpg"));
+        TFailure failure;
+        QVERIFY2(photo.saveAs(path, &failure), qPrintable(failure.cause));
+        QVERIFY(NonRegularFiles::isPlainFile(path));
+        QVERIFY(NonRegularFiles::targetUntouched(planted, elsewhere));
+        QCOMPARE(TPhoto::fromFile(path).size(), QSize(64, 48));
     }
 
     // Real photos of every kind the bound must let through show in their

@@ -33,11 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& text : {again.text(std::size_t(rest.size()) / 2), QString::fromLatin1(rest)}) {
         const std::optional<double> read = LeggiImporto(text);
         if (read)
-            FUZZ_CHECK(std::isfinite(*read));
+            FUZZ_CHECK(std::isfinite(*read) && *read >= 0);
+        // A price is never negative: a minus sign makes no amount.
+        if (text.trimmed().startsWith(QLatin1Char('-')))
+            FUZZ_CHECK(!read);
 
-        // The shown form is always -?d+,dd, a fixed point of itself, and reads
+        // The shown form is always d+,dd, a fixed point of itself, and reads
         // back as an amount.
-        static const QRegularExpression form(QStringLiteral("\\A-?[0-9]+,[0-9]{2}\\z"));
+        static const QRegularExpression form(QStringLiteral("\\A[0-9]+,[0-9]{2}\\z"));
         const QString shown = NormalizzaImporto(text);
         FUZZ_CHECK(form.match(shown).hasMatch());
         FUZZ_CHECK(NormalizzaImporto(shown) == shown);

@@ -9,6 +9,7 @@
 
 #include "core/archive/Archivio.h"
 #include "core/archive/ProgramFolder.h"
+#include "core/archive/RegularFile.h"
 #include "core/archive/SaveFile.h"
 #include "core/formats/CodePage.h"
 #include "core/formats/Text.h"
@@ -395,6 +396,10 @@ bool ScriviFile(const QString& percorso, const TTabellaSchede& tabella, TFailure
     };
     if (QFileInfo::exists(FileDiBlocco(percorso)))
         return fail(QStringLiteral("open in a spreadsheet program (its lock file is there)"));
+    // The collector chose the name: a link there is theirs and is written
+    // through, but what it leads to, or what stands there, must be a file.
+    if (QFileInfo::exists(percorso) && !RegularFile::isRegular(percorso, RegularFile::Links::Follow))
+        return fail(QStringLiteral("not a regular file"));
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly))
         return fail(deviceError(file));

@@ -83,9 +83,8 @@ std::optional<double> LeggiImporto(const QString& text)
 {
     const QString t = Text::trimmed(text);
     qsizetype pos = 0;
-    bool negative = false;
-    if (pos < t.size() && (t.at(pos) == QLatin1Char('+') || t.at(pos) == QLatin1Char('-')))
-        negative = t.at(pos++) == QLatin1Char('-');
+    if (pos < t.size() && t.at(pos) == QLatin1Char('+'))
+        ++pos;
     const std::string whole = digitRun(t, pos);
     std::string fraction;
     if (pos < t.size() && t.at(pos) == QLatin1Char(','))
@@ -114,7 +113,7 @@ std::optional<double> LeggiImporto(const QString& text)
     const auto parsed = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (parsed.ec != std::errc() || parsed.ptr != plain.data() + plain.size() || !std::isfinite(value))
         return std::nullopt;
-    return negative ? -value : value;
+    return value;
 }
 
 QString NormalizzaImporto(const QString& text)
@@ -125,21 +124,43 @@ QString NormalizzaImporto(const QString& text)
     if (!value)
         return kZero;
 
-    // Half up applies to the size of the amount: a negative amount, which only
-    // pasting can bring in, rounds away from zero like its positive twin
-    // (Int of -249,5 would otherwise turn -2,5 into -2,49).
-    const double magnitude = Arrotonda(std::fabs(*value), 2);
-    if (!std::isfinite(magnitude))
+    const double rounded = Arrotonda(*value, 2);
+    if (!std::isfinite(rounded))
         return kZero;
-    QString result = generalForm(magnitude);
+    QString result = generalForm(rounded);
     if (result.isEmpty())
         return kZero;
-    if (*value < 0 && magnitude != 0)
-        result.prepend(QLatin1Char('-'));
 
     if (!result.contains(QLatin1Char(',')))
         result += QStringLiteral(",00");
     if (result.size() >= 2 && result.at(result.size() - 2) == QLatin1Char(','))
         result = Text::trimmed(result) + QLatin1Char('0');
     return result;
+}
+
+std::optional<qint64> LeggiImportoScritto(QByteArrayView trimmed)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    qsizetype pos = 0;
+    qint64 whole = 0;
+    int wholeDigits = 0;
+    while (pos < trimmed.size() && digit(trimmed[pos])) {
+        whole = whole * 10 + (trimmed[pos++] - '0');
+        if (++wholeDigits > 12) // more than the field holds
+            return std::nullopt;
+    }
+    qint64 fraction = 0;
+    int fractionDigits = 0;
+    if (pos < trimmed.size() && trimmed[pos] == ',') {
+        ++pos;
+        while (pos < trimmed.size() && digit(trimmed[pos]) && fractionDigits <= 2) {
+            fraction = fraction * 10 + (trimmed[pos++] - '0');
+            ++fractionDigits;
+        }
+    }
+    if (pos != trimmed.size() || wholeDigits + fractionDigits == 0 || fractionDigits > 2)
+        return std::nullopt;
+    if (fractionDigits == 1)
+        fraction *= 10;
+    return whole * 100 + fraction;
 }

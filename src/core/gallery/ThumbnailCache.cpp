@@ -8,10 +8,11 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <optional>
 
+#include "core/archive/RegularFile.h"
+#include "core/archive/SaveFile.h"
 #include "core/photos/Photo.h"
 #include "core/photos/PhotoPreparer.h"
 
@@ -23,6 +24,8 @@ const QString kKey = QStringLiteral("MiniarcaMiniatura");
 constexpr int kQuality = 85;
 // A thumbnail bigger than this on either side is none of ours.
 constexpr int kLargestSide = 4 * kLargestTile;
+// Nor is a file longer than this: a JPEG of that side at our quality is far smaller.
+constexpr qint64 kLargestFile = 16 << 20;
 
 // Thumbnails that could not be written, as JPEG bytes, by thumbnail path.
 struct Kept {
@@ -68,11 +71,18 @@ std::optional<Stamp> parse(const QString& text)
     return s;
 }
 
-// The thumbnail in `device`, when it is ours, of this photo file, made for
-// at least `box`: decoded fitted into `shown`.
-QImage readThumbnail(QIODevice* device, const TFileStamp& photo, QSize box, QSize shown)
+// The thumbnail in `jpeg`, when it is ours, of this photo file, made for
+// at least `box`, and whole: decoded fitted into `shown`. A JPEG cut short
+// still decodes, its missing rows grey, so a thumbnail that does not end with
+// the end marker, or whose decoder reports a fault, is none.
+QImage readThumbnail(const QByteArray& jpeg, const TFileStamp& photo, QSize box, QSize shown)
 {
-    QImageReader reader(device, "jpeg");
+    if (!jpeg.endsWith("\xFF\xD9"))
+        return {};
+    QBuffer device;
+    device.setData(jpeg);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, "jpeg");
     const std::optional<Stamp> stamp = parse(reader.text(kKey));
     if (!stamp || stamp->size != photo.size || stamp->modified != photo.modifiedNs || stamp->box.width() < box.width()
         || stamp->box.height() < box.height())
@@ -83,7 +93,20 @@ QImage readThumbnail(QIODevice* device, const TFileStamp& photo, QSize box, QSiz
     const QSize fitted = displayDecodeSize(size, shown, 1.0);
     if (fitted != size)
         reader.setScaledSize(fitted);
-    return reader.read();
+    QImage image = reader.read();
+    if (reader.error() != QImageReader::UnknownError || image.size() != fitted)
+        return {};
+    return image;
+}
+
+// The bytes of the thumbnail file at `path`: a regular file of ours, never a
+// link to elsewhere, and opened without waiting on a named pipe planted there.
+QByteArray thumbnailBytes(const QString& path)
+{
+    QFile file;
+    if (!RegularFile::openForReading(file, path, RegularFile::Links::NoFollow) || file.size() > kLargestFile)
+        return {};
+    return file.read(kLargestFile + 1);
 }
 
 QByteArray encode(const QImage& image, const QByteArray& stamp)
@@ -101,14 +124,8 @@ bool store(const QString& path, const QByteArray& jpeg)
 {
     if (!QDir().mkpath(QFileInfo(path).path()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(jpeg) != jpeg.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // A link or a pipe standing at the thumbnail's name gives way to the file.
+    return SaveFile::writeWhole(path, jpeg);
 }
 
 QImage fitted(const QImage& image, QSize shown)
@@ -149,13 +166,10 @@ Result picture(const QString& photoPath, const QString& thumbnailPath, QSize box
         return {};
 
     {
-        QFile file(thumbnailPath);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QImage image = readThumbnail(&file, photoStamp, box, shown);
-            if (!image.isNull()) {
-                ++counters().read;
-                return {image, Origin::Read};
-            }
+        const QImage image = readThumbnail(thumbnailBytes(thumbnailPath), photoStamp, box, shown);
+        if (!image.isNull()) {
+            ++counters().read;
+            return {image, Origin::Read};
         }
     }
     const QByteArray stamp = stampOf(photoStamp.size, photoStamp.modifiedNs, box);
@@ -167,9 +181,7 @@ Result picture(const QString& photoPath, const QString& thumbnailPath, QSize box
                 jpeg = kept->jpeg;
         }
         if (!jpeg.isEmpty()) {
-            QBuffer buffer(&jpeg);
-            buffer.open(QIODevice::ReadOnly);
-            const QImage image = readThumbnail(&buffer, photoStamp, box, shown);
+            const QImage image = readThumbnail(jpeg, photoStamp, box, shown);
             if (!image.isNull()) {
                 ++counters().read;
                 return {image, Origin::Read};

@@ -13,7 +13,7 @@
 // A thumbnail is a small JPEG of the photo, upright, fitted into the box of
 // the largest tile. Its comment records the photo file's size and
 // modification time and the box it was made for; a thumbnail whose photo
-// changed, that was made for a smaller box, that does not decode or that
+// changed, that was made for a smaller box, that does not decode whole or that
 // carries no such comment (damaged, foreign) is made again. When the folder
 // cannot be written (read-only, full) the thumbnails made are kept in memory
 // instead, within a bound, and the gallery works on without a word.

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "core/archive/CompanionFiles.h"
+#include "core/archive/RegularFile.h"
 #include "core/export/Export.h"
 #include "core/formats/Amount.h"
 #include "core/formats/CodePage.h"
@@ -193,7 +194,12 @@ QString percorsoDi(const QString& testo, const QString& cartella)
 
 bool immagineLeggibile(const QString& percorso)
 {
-    QImageReader lettore(percorso);
+    // The collector's own file, so a link is followed; a named pipe there
+    // would hold the opening until a writer came.
+    QFile file;
+    if (!RegularFile::openForReading(file, percorso, RegularFile::Links::Follow))
+        return false;
+    QImageReader lettore(&file);
     return lettore.canRead();
 }
 
@@ -531,14 +537,24 @@ struct FileDellaRiga {
 // A photo into its companion file: a JPEG as it is, anything else converted.
 bool copiaFoto(const QString& da, const QString& a)
 {
-    QImageReader lettore(da);
+    QFile sorgente;
+    if (!RegularFile::openForReading(sorgente, da, RegularFile::Links::Follow))
+        return false;
+    QImageReader lettore(&sorgente);
     if (!lettore.canRead())
         return false;
     const QString parziale = a + QStringLiteral(".importazione");
     QFile::remove(parziale);
     bool fatto = false;
     if (lettore.format() == "jpeg") {
-        fatto = QFile::copy(da, parziale);
+        // The bytes of the file judged above, not of whatever the name holds now.
+        QFile copia(parziale);
+        fatto = sorgente.seek(0) && copia.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        while (fatto && !sorgente.atEnd()) {
+            const QByteArray pezzo = sorgente.read(qint64{1} << 20);
+            fatto = !pezzo.isEmpty() && copia.write(pezzo) == pezzo.size();
+        }
+        fatto = fatto && copia.flush();
     } else {
         const QImage immagine = lettore.read();
         fatto = !immagine.isNull() && immagine.save(parziale, "JPG");

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 
+#include "core/archive/RegularFile.h"
 #include "core/formats/CodePage.h"
 #include "core/import/LettoreTabella.h"
 
@@ -88,13 +89,13 @@ QString testoCella(const QString& grezzo)
 
 class LettoreTabellaHtml : public LettoreTabella {
 public:
-    explicit LettoreTabellaHtml(const QString& percorso) : m_file(percorso) {}
+    explicit LettoreTabellaHtml(const QString& percorso) : m_percorso(percorso) {}
 
     bool ApriFoglio(int indice) override
     {
         azzeraErrore();
         m_file.close();
-        if (indice != 0 || !m_file.open(QIODevice::ReadOnly))
+        if (indice != 0 || !RegularFile::openForReading(m_file, m_percorso, RegularFile::Links::Follow))
             return fallisci(ErroreLettura::NonLeggibile);
         m_dimensione = m_file.size();
         m_buf.clear();
@@ -240,6 +241,7 @@ private:
         return true;
     }
 
+    QString m_percorso;
     QFile m_file;
     qint64 m_dimensione = 0;
     QByteArray m_buf;

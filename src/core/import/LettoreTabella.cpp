@@ -1,7 +1,8 @@
 #include "core/import/LettoreTabella.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include "core/archive/RegularFile.h"
 
 namespace Importazione {
 
@@ -26,8 +27,10 @@ bool LettoreTabella::RigaSuccessiva(QStringList& celle)
 
 std::unique_ptr<LettoreTabella> ApriLettore(const QString& percorso, ErroreLettura& errore)
 {
-    QFile file(percorso);
-    if (QFileInfo(percorso).isDir() || !file.open(QIODevice::ReadOnly)) {
+    // The collector's own file: a link to one is read as that file, while a
+    // named pipe or a device is refused before anything waits on it.
+    QFile file;
+    if (!RegularFile::openForReading(file, percorso, RegularFile::Links::Follow)) {
         errore = ErroreLettura::NonLeggibile;
         return nullptr;
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/archive/RegularFile.h"
 #include "core/formats/CodePage.h"
 #include "core/import/LettoreTabella.h"
 
@@ -61,7 +62,7 @@ QChar indovinaSeparatore(QStringView campione)
 
 class LettoreCsv : public LettoreTabella {
 public:
-    explicit LettoreCsv(const QString& percorso) : m_file(percorso) {}
+    explicit LettoreCsv(const QString& percorso) : m_percorso(percorso) {}
 
     bool ApriFoglio(int indice) override
     {
@@ -69,7 +70,7 @@ public:
         if (indice != 0)
             return fallisci(ErroreLettura::NonLeggibile);
         m_file.close();
-        if (!m_file.open(QIODevice::ReadOnly))
+        if (!RegularFile::openForReading(m_file, m_percorso, RegularFile::Links::Follow))
             return fallisci(ErroreLettura::NonLeggibile);
         m_dimensione = m_file.size();
         // The start that tells the encoding.
@@ -204,6 +205,7 @@ private:
         return true;
     }
 
+    QString m_percorso;
     QFile m_file;
     qint64 m_dimensione = 0;
     Codifica m_codifica = Codifica::Utf8;

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "core/archive/RegularFile.h"
 #include "core/import/LettoreTabella.h"
 
 namespace Importazione {
@@ -199,8 +200,7 @@ private:
         m_xml.clear();
         if (m_piatto) {
             m_file.close();
-            m_file.setFileName(m_percorso);
-            if (!m_file.open(QIODevice::ReadOnly))
+            if (!RegularFile::openForReading(m_file, m_percorso, RegularFile::Links::Follow))
                 return fallisci(ErroreLettura::NonLeggibile);
             m_xml.setDevice(&m_file);
             return true;

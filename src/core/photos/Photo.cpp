@@ -14,10 +14,7 @@
 #include <algorithm>
 #include <array>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "core/archive/RegularFile.h"
 #include "core/archive/SaveFile.h"
 #include "core/photos/DecodeCost.h"
 
@@ -135,17 +132,11 @@ TPhoto TPhoto::fromFile(const QString& path)
 {
     // Judged before it is read: only a plain file (opening a named pipe
     // would wait for a writer), no longer than a photo is, whose first
-    // bytes are those of a photo format.
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0)
-        return {};
-    struct stat info {};
+    // bytes are those of a photo format. A photo may be the collector's own
+    // file, brought from anywhere: a link to one is followed.
     QFile file;
-    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > DecodeCost::kMaxFileBytes
-        || !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(handle);
+    if (!RegularFile::openForReading(file, path, RegularFile::Links::Follow) || file.size() > DecodeCost::kMaxFileBytes)
         return {};
-    }
     if (photoFormatOf(&file).isEmpty())
         return {};
     const QByteArray bytes = file.readAll();
@@ -349,15 +340,15 @@ bool TPhoto::saveAs(const QString& path, TFailure* failure) const
     if (picture.isNull())
         return failed(failure, path, QStringLiteral("the photo does not decode"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(failure, path, deviceError(file));
+    QString cause;
+    if (!SaveFile::open(file, &cause))
+        return failed(failure, path, cause);
     QImageWriter writer(&file, format);
     counters().encodes++;
     if (!writer.write(picture)) {
         file.cancelWriting();
         return failed(failure, path, writer.errorString());
     }
-    QString cause;
     return SaveFile::commit(file, &cause) || failed(failure, path, cause);
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/archive/Archivio.h"
 #include "core/archive/CompanionFiles.h"
+#include "core/formats/Amount.h"
 #include "core/formats/CodePage.h"
 
 namespace {
@@ -122,31 +123,11 @@ namespace Amounts {
 
 Read read(QByteArrayView trimmed)
 {
-    const std::string_view text = viewOf(trimmed);
-    if (text.empty())
+    if (trimmed.isEmpty())
         return {Kind::Empty, 0};
-    size_t pos = 0;
-    qint64 whole = 0;
-    size_t wholeDigits = 0;
-    while (pos < text.size() && isDigit(text[pos])) {
-        whole = whole * 10 + (text[pos++] - '0');
-        if (++wholeDigits > 12) // more than the field holds: not a stored value
-            return {Kind::NotAnAmount, 0};
-    }
-    qint64 fraction = 0;
-    size_t fractionDigits = 0;
-    if (pos < text.size() && text[pos] == ',') {
-        ++pos;
-        while (pos < text.size() && isDigit(text[pos])) {
-            fraction = fraction * 10 + (text[pos++] - '0');
-            ++fractionDigits;
-        }
-    }
-    if (pos != text.size() || wholeDigits + fractionDigits == 0 || fractionDigits > 2)
-        return {Kind::NotAnAmount, 0};
-    if (fractionDigits == 1)
-        fraction *= 10;
-    return {Kind::Amount, whole * 100 + fraction};
+    if (const std::optional<qint64> cents = LeggiImportoScritto(trimmed))
+        return {Kind::Amount, *cents};
+    return {Kind::NotAnAmount, 0};
 }
 
 QString format(Cents cents)

@@ -43,10 +43,7 @@ struct Read {
 };
 
 // The value field's bytes, trimmed, by the rule the record sheet writes them
-// with: digits, a decimal comma, two decimals, no separator, no sign. What that
-// rule leaves after the field's 12-byte cut also reads ("123456789012" whole
-// euro, "1234567890,1"), as do ",5" and "5," which the rule reads as well.
-// Nothing else is guessed.
+// with (LeggiImportoScritto): nothing else is guessed.
 Read read(QByteArrayView trimmed);
 
 // "12.345,50 €": thousands grouped by a full stop, a decimal comma, two
