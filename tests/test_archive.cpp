@@ -360,7 +360,7 @@ private slots:
     void readMany();
     void outOfRange_data();
     void outOfRange();
-    void missingFileIsCreated();
+    void newCollectionOpensEmpty();
     void openFailures_data();
     void openFailures();
     void pathLength_data();
@@ -382,6 +382,7 @@ private slots:
     void batchUndoCut();
     void batchJournalAfterOlderProgram_data();
     void batchJournalAfterOlderProgram();
+    void lockHeldByAnotherThread();
     void damagedJournal_data();
     void damagedJournal();
     void leftoverJournalReadOnly_data();
@@ -426,6 +427,7 @@ void TestArchive::failureNamesOperationPathAndCause()
     }
 
     const QString percorso = m_dir->filePath(QStringLiteral("Navi.dbm"));
+    QVERIFY(scriviFile(percorso, QByteArray()));
     TArchivio a;
     a.ApriArchivio(percorso);
     a.AccodaScheda(TScheda());
@@ -509,6 +511,7 @@ void TestArchive::wholeRecordsAndTail()
 void TestArchive::writeReadBack()
 {
     const QString file = percorso(QStringLiteral("Treni.dbm"));
+    QVERIFY(scriviFile(file, QByteArray()));
     {
         TArchivio a;
         a.ApriArchivio(file);
@@ -573,10 +576,13 @@ void TestArchive::outOfRange()
     QCOMPARE(leggiFile(file), prima);
 }
 
-void TestArchive::missingFileIsCreated()
+// A collection is made by creating its file empty (the catalogue does);
+// opening it finds no cards and leaves it so. A missing file is never
+// created by opening (openFailures).
+void TestArchive::newCollectionOpensEmpty()
 {
     const QString file = percorso(QStringLiteral("Nuova collezione.dbm"));
-    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(scriviFile(file, QByteArray()));
     TArchivio a;
     a.ApriArchivio(file);
     QCOMPARE(a.ContaSchede(), 0);
@@ -592,6 +598,8 @@ void TestArchive::openFailures_data()
     QTest::newRow("folder in place of the file") << QStringLiteral("cartella.dbm");
     QTest::newRow("file used as a folder") << QStringLiteral("file.dbm/Auto.dbm");
     QTest::newRow("empty path") << QString();
+    QTest::newRow("missing file: opening never creates it") << QStringLiteral("Cancellata.dbm");
+    QTest::newRow("FIFO in place of the file") << QStringLiteral("fifo.dbm");
 }
 
 void TestArchive::openFailures()
@@ -599,6 +607,7 @@ void TestArchive::openFailures()
     QFETCH(QString, relativo);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("cartella.dbm")));
     QVERIFY(scriviFile(percorso(QStringLiteral("file.dbm")), archivio(1, 0)));
+    QCOMPARE(mkfifo(QFile::encodeName(percorso(QStringLiteral("fifo.dbm"))).constData(), 0666), 0);
     const int descrittori = descrittoriAperti();
 
     TArchivio a;
@@ -607,6 +616,7 @@ void TestArchive::openFailures()
     QVERIFY_THROWS_ARCHIVIO(a.ContaSchede());
     QCOMPARE(descrittoriAperti(), descrittori);
     QVERIFY(!QFileInfo::exists(percorso(QStringLiteral("manca"))));
+    QVERIFY(!QFileInfo::exists(percorso(QStringLiteral("Cancellata.dbm"))));
 }
 
 void TestArchive::pathLength_data()
@@ -637,6 +647,7 @@ void TestArchive::pathLength()
 
     TArchivio a;
     if (apribile) {
+        QVERIFY(scriviFile(file, QByteArray()));
         a.ApriArchivio(file);
         QCOMPARE(a.AccodaScheda(scheda(QStringLiteral("Lunga"))), 1);
         QCOMPARE(a.ContaSchede(), 1);
@@ -1237,6 +1248,55 @@ void TestArchive::batchJournalAfterOlderProgram()
     QCOMPARE(b.LeggiScheda(qint32(schede + 1)).LeggiCampo(Campo::Nome), QStringLiteral("Aggiunta"));
     if (schede >= 2)
         QCOMPARE(b.LeggiScheda(2).LeggiCampo(Campo::Nome), QStringLiteral("Modificata"));
+}
+
+// A lock held on a thread of this program (an import writing off the
+// window's thread) keeps the window's own opening of the archive out, as
+// another workstation's would, and a descriptor of the same file closed
+// meanwhile does not let it go.
+void TestArchive::lockHeldByAnotherThread()
+{
+    const QString file = percorso(QStringLiteral("Filo.dbm"));
+    const QByteArray prima = archivio(3, 0);
+    QVERIFY(scriviFile(file, prima));
+    const auto attesa = TArchivio::AttesaBlocco();
+    TArchivio::ImpostaAttesaBlocco(std::chrono::milliseconds(100));
+    std::promise<void> preso;
+    std::promise<void> lascia;
+    std::thread filo([&] {
+        TArchivio a;
+        a.ApriArchivio(file);
+        a.ConBloccoEsclusivo([&] {
+            preso.set_value();
+            lascia.get_future().wait();
+        });
+    });
+    preso.get_future().wait();
+    {
+        TArchivio altro;
+        altro.ApriArchivio(file);
+        altro.ChiudiArchivio();
+    }
+    TArchivio b;
+    b.ApriArchivio(file);
+    const auto fallisce = [](const std::function<void()>& fai) {
+        try {
+            fai();
+        } catch (const EArchivioError&) {
+            return true;
+        }
+        return false;
+    };
+    const bool lettura = fallisce([&] { b.ContaSchede(); });
+    const bool scrittura = fallisce([&] { b.ScriviScheda(2, nuova()); });
+    lascia.set_value();
+    filo.join();
+    TArchivio::ImpostaAttesaBlocco(attesa);
+    QVERIFY(lettura);
+    QVERIFY(scrittura);
+    QCOMPARE(leggiFile(file), prima);
+    b.ScriviScheda(2, nuova());
+    QCOMPARE(b.LeggiScheda(2).Byte(), nuova().Byte());
 }
 
 void TestArchive::damagedJournal_data()

@@ -26,6 +26,7 @@ const QString kEmpty = QStringLiteral("L'archivio non contiene nessuna scheda.")
 void writeFullArchive(const QString& path, int count)
 {
     QFile::remove(path);
+    QFile(path).open(QIODevice::WriteOnly); // opening never creates
     TArchivio archive;
     archive.ApriArchivio(path);
     for (int i = 1; i <= count; ++i) {

@@ -52,6 +52,7 @@ private slots:
     void initTestCase()
     {
         archivePath = dir.filePath(QStringLiteral("Prova.dbm"));
+        QFile(archivePath).open(QIODevice::WriteOnly); // created as the catalogue creates it
         TArchivio archive;
         archive.ApriArchivio(archivePath);
         for (const Card& c : kCards) {

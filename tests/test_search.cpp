@@ -37,6 +37,7 @@ struct Card {
 void writeCards(const QString& path, const QList<Card>& cards)
 {
     QFile::remove(path);
+    QFile(path).open(QIODevice::WriteOnly); // opening never creates
     TArchivio archive;
     archive.ApriArchivio(path);
     for (int i = 0; i < cards.size(); ++i) {

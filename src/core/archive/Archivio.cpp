@@ -75,10 +75,13 @@ private:
     TArchivio::AvvisoAttesa m_avviso;
 };
 
-// Holds a whole-file advisory lock for one operation. Record locks belong to
-// the process and any close of the same file drops them; that is safe here
-// because a lock never outlives the call that takes it, and no descriptor of
-// the archive but the open one is ever made.
+// Holds a whole-file advisory lock for one operation. The lock belongs to
+// the archive's open file, not to the process: two threads of this program
+// (an import's write on a thread of its own, the window reading) exclude each
+// other as two workstations do, and a close of another descriptor of the
+// same file does not drop it. Other processes' classic record locks and
+// these exclude each other too. A system without such locks gets the
+// classic ones, which the whole process shares.
 //
 // A lock held elsewhere is asked for again after short, growing pauses
 // rather than waited for in the kernel, which has no bounded wait; past the
@@ -102,7 +105,7 @@ public:
         struct flock fl {};
         fl.l_type = F_UNLCK;
         fl.l_whence = SEEK_SET;
-        fcntl(m_fd, F_SETLK, &fl);
+        fcntl(m_fd, comando(), &fl);
     }
     Blocco(const Blocco&) = delete;
     Blocco& operator=(const Blocco&) = delete;
@@ -141,14 +144,28 @@ private:
         fl.l_start = 0;
         fl.l_len = 0; // to the end of the file, however far it grows
         for (;;) {
-            if (fcntl(m_fd, F_SETLK, &fl) == 0)
+            if (fcntl(m_fd, comando(), &fl) == 0)
                 return true;
             if (errno == EACCES || errno == EAGAIN)
                 return false;
+            if (errno == EINVAL && comando() != F_SETLK) {
+                g_soloClassici = true; // a kernel before open-file locks
+                continue;
+            }
             if (errno != EINTR)
                 fallisciErrno();
         }
     }
+
+    static int comando()
+    {
+#ifdef F_OFD_SETLK
+        if (!g_soloClassici)
+            return F_OFD_SETLK;
+#endif
+        return F_SETLK;
+    }
+    static inline std::atomic<bool> g_soloClassici{false};
 
     int m_fd;
     bool m_preso = false;
@@ -1022,6 +1039,11 @@ Diario diarioDiLotto(int fd, const QByteArray& nome)
     return d;
 }
 
+// A batch's cards are written, and read back by its undo, this many at a
+// time: a block large enough that the journal's flush before each costs
+// little. Both must cut alike, the fingerprint below being taken per block.
+constexpr qsizetype kSchedePerBlocco = 1024;
+
 // A cheap fingerprint of whole records, four lanes at a time: enough to tell
 // whether the bytes a batch appended are still the same.
 quint64 improntaSchede(const char* p, qsizetype quanti, quint64 h)
@@ -1152,9 +1174,9 @@ try {
     const QByteArray nome = QFile::encodeName(percorso);
     if (nome.contains('\0'))
         fallisci("the path holds a NUL character");
-    int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC);
-    if (fd == -1)
-        fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Only creating a collection makes its file: a collection deleted
+    // meanwhile is not brought back empty.
+    const int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd == -1)
         fallisciErrno();
     struct stat st {};
@@ -1168,6 +1190,9 @@ try {
         ::close(fd);
         fallisci("not a regular file");
     }
+    const int stato = fcntl(fd, F_GETFL);
+    if (stato != -1)
+        fcntl(fd, F_SETFL, stato & ~O_NONBLOCK);
     m_fd = fd;
     m_percorso = percorso;
     m_journal = QFile::encodeName(JournalPath(percorso));
@@ -1347,8 +1372,8 @@ try {
     esito.codaPrima = d.vecchi;
     try {
         // Written a block at a time, each told to the journal and flushed
-        // there first: a block large enough that those flushes cost little.
-        constexpr qsizetype kBlocco = 1024;
+        // there first.
+        constexpr qsizetype kBlocco = kSchedePerBlocco;
         QByteArray pronte;
         pronte.reserve(kBlocco * kDim);
         std::vector<quint32> impronte; // of the cards in pronte, the one being cut included
@@ -1420,7 +1445,7 @@ try {
     throw;
 }
 
-bool TArchivio::AnnullaAccodamento(const Accodamento& accodamento)
+bool TArchivio::AnnullaAccodamento(const Accodamento& accodamento, const std::function<void(int)>& avanzamento)
 try {
     using Passo = WriteStep;
     if (m_fd < 0)
@@ -1455,13 +1480,16 @@ try {
     std::vector<quint32> impronte;
     impronte.reserve(size_t(accodamento.quante));
     QByteArray letti;
-    constexpr qint64 kBlocco = 256 * kDim;
+    constexpr qint64 kBlocco = kSchedePerBlocco * kDim; // as they were written, for the fingerprint
     for (off_t p = d.inizio(); p < off_t(accodamento.dimensioneDopo); p += off_t(kBlocco)) {
         letti.resize(qsizetype(std::min<qint64>(kBlocco, accodamento.dimensioneDopo - p)));
         leggi(m_fd, letti.data(), size_t(letti.size()), p);
         impronta = improntaSchede(letti.constData(), letti.size(), impronta);
         for (qsizetype i = 0; i + kDim <= letti.size(); i += kDim)
             impronte.push_back(improntaScheda(letti.constData() + i));
+        if (avanzamento)
+            avanzamento(int((p + letti.size() - d.inizio()) * 1000
+                            / std::max<qint64>(1, accodamento.dimensioneDopo - d.inizio())));
         if (registro)
             for (qsizetype i = 0; i + kDim <= letti.size(); i += kDim)
                 registro->keep(
