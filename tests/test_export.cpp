@@ -209,7 +209,7 @@ private slots:
             QCOMPARE(grid->rowHeight(r), 21);
         }
         QVERIFY(grid->alternatingRowColors());
-        QVERIFY(QFile::exists(archive));
+        QCOMPARE(QFile::exists(archive), exists); // a missing collection is not made again
         QVERIFY(Dialogs::takeShown().isEmpty());
     }
 
