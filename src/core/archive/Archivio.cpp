@@ -906,7 +906,7 @@ void scriviDiario(const QByteArray& percorsoDiario, const QByteArray& diario)
 QByteArray pezzo(const std::vector<quint32>& impronte)
 {
     QByteArray b;
-    b.reserve(qsizetype(4 + 4 * impronte.size() + 4));
+    b.reserve(4 + 4 * qsizetype(impronte.size()) + 4);
     aggiungi(b, impronte.size(), 4);
     for (const quint32 impronta : impronte)
         aggiungi(b, impronta, 4);
