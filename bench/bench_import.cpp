@@ -141,6 +141,7 @@ void importOf(benchmark::State& state, const QString& source)
         // Each import starts from an empty collection, its history too.
         QFile::remove(CardHistory::historyPath(target));
         QDir(CardHistory::photosFolder(target)).removeRecursively();
+        QFile(target).open(QIODevice::WriteOnly); // created as the catalogue creates it
         BenchSupport::resetPeakMemory();
         const double before = BenchSupport::residentMB();
         state.ResumeTiming();

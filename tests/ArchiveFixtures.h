@@ -22,6 +22,8 @@
 inline void writeRecords(const QString& path, const QList<TScheda>& records)
 {
     QFile::remove(path);
+    // Made empty as creating a collection makes it: opening never creates.
+    QFile(path).open(QIODevice::WriteOnly);
     TArchivio archive;
     archive.ApriArchivio(path);
     for (const TScheda& record : records)

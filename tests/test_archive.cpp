@@ -271,12 +271,17 @@ TArchivio::Accodamento accodaLotto(TArchivio& a)
     });
 }
 
-// The journal a batch appended to `archivio` leaves when it is cut right
-// after writing it; the archive is left as it was.
+// The journal a batch appended to `archivio` leaves when it is cut inside
+// its second card, having told the journal of all three.
 QByteArray diarioLasciatoDaUnLotto(const QString& archivio)
 {
     {
-        const WriteStops taglio(TArchivio::WriteStep::JournalWritten, 0);
+        int schede = 0;
+        const WriteStops taglio([&](TArchivio::WriteStep passo) -> std::optional<qint64> {
+            if (passo != TArchivio::WriteStep::RecordPartlyWritten || ++schede < 2)
+                return std::nullopt;
+            return kDim / 2;
+        });
         TArchivio a;
         a.ApriArchivio(archivio);
         try {
@@ -355,7 +360,7 @@ private slots:
     void readMany();
     void outOfRange_data();
     void outOfRange();
-    void missingFileIsCreated();
+    void newCollectionOpensEmpty();
     void openFailures_data();
     void openFailures();
     void pathLength_data();
@@ -375,6 +380,9 @@ private slots:
     void batchFailures();
     void batchUndoCut_data();
     void batchUndoCut();
+    void batchJournalAfterOlderProgram_data();
+    void batchJournalAfterOlderProgram();
+    void lockHeldByAnotherThread();
     void damagedJournal_data();
     void damagedJournal();
     void leftoverJournalReadOnly_data();
@@ -419,6 +427,7 @@ void TestArchive::failureNamesOperationPathAndCause()
     }
 
     const QString percorso = m_dir->filePath(QStringLiteral("Navi.dbm"));
+    QVERIFY(scriviFile(percorso, QByteArray()));
     TArchivio a;
     a.ApriArchivio(percorso);
     a.AccodaScheda(TScheda());
@@ -502,6 +511,7 @@ void TestArchive::wholeRecordsAndTail()
 void TestArchive::writeReadBack()
 {
     const QString file = percorso(QStringLiteral("Treni.dbm"));
+    QVERIFY(scriviFile(file, QByteArray()));
     {
         TArchivio a;
         a.ApriArchivio(file);
@@ -566,10 +576,13 @@ void TestArchive::outOfRange()
     QCOMPARE(leggiFile(file), prima);
 }
 
-void TestArchive::missingFileIsCreated()
+// A collection is made by creating its file empty (the catalogue does);
+// opening it finds no cards and leaves it so. A missing file is never
+// created by opening (openFailures).
+void TestArchive::newCollectionOpensEmpty()
 {
     const QString file = percorso(QStringLiteral("Nuova collezione.dbm"));
-    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(scriviFile(file, QByteArray()));
     TArchivio a;
     a.ApriArchivio(file);
     QCOMPARE(a.ContaSchede(), 0);
@@ -585,6 +598,8 @@ void TestArchive::openFailures_data()
     QTest::newRow("folder in place of the file") << QStringLiteral("cartella.dbm");
     QTest::newRow("file used as a folder") << QStringLiteral("file.dbm/Auto.dbm");
     QTest::newRow("empty path") << QString();
+    QTest::newRow("missing file: opening never creates it") << QStringLiteral("Cancellata.dbm");
+    QTest::newRow("FIFO in place of the file") << QStringLiteral("fifo.dbm");
 }
 
 void TestArchive::openFailures()
@@ -592,6 +607,7 @@ void TestArchive::openFailures()
     QFETCH(QString, relativo);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("cartella.dbm")));
     QVERIFY(scriviFile(percorso(QStringLiteral("file.dbm")), archivio(1, 0)));
+    QCOMPARE(mkfifo(QFile::encodeName(percorso(QStringLiteral("fifo.dbm"))).constData(), 0666), 0);
     const int descrittori = descrittoriAperti();
 
     TArchivio a;
@@ -600,6 +616,7 @@ void TestArchive::openFailures()
     QVERIFY_THROWS_ARCHIVIO(a.ContaSchede());
     QCOMPARE(descrittoriAperti(), descrittori);
     QVERIFY(!QFileInfo::exists(percorso(QStringLiteral("manca"))));
+    QVERIFY(!QFileInfo::exists(percorso(QStringLiteral("Cancellata.dbm"))));
 }
 
 void TestArchive::pathLength_data()
@@ -630,6 +647,7 @@ void TestArchive::pathLength()
 
     TArchivio a;
     if (apribile) {
+        QVERIFY(scriviFile(file, QByteArray()));
         a.ApriArchivio(file);
         QCOMPARE(a.AccodaScheda(scheda(QStringLiteral("Lunga"))), 1);
         QCOMPARE(a.ContaSchede(), 1);
@@ -933,13 +951,10 @@ void TestArchive::crashPoints_data()
         QTest::addRow("append, file grown with zeros%s", qPrintable(suffisso))
             << QStringLiteral("append grown with zeros") << int(Passo::RecordPartlyWritten) << false
             << QString::fromLatin1(dopo);
-        // A batch's cards are not in its journal: a card that a program
-        // knowing nothing of journals appends over a cut batch cannot be told
-        // from the batch's own, and goes back with them.
-        if (QLatin1String(dopo).contains(QLatin1String("appends")))
-            continue;
         // A batch is stored only once its journal is gone: it goes back
-        // from every step.
+        // from every step, unless a program knowing nothing of journals
+        // appended a card since, which its journal tells apart from the
+        // batch's own.
         for (const char* op : {"batch", "batch over a partial record"})
             for (const auto& [passo, nome] : passi)
                 QTest::addRow("%s, %s%s", op, nome, qPrintable(suffisso))
@@ -987,8 +1002,9 @@ void TestArchive::crashPoints()
             if (inLotto && a == Passo::RecordPartlyWritten && ++schede < 2)
                 return std::nullopt;
             // By name: a descriptor of the archive closed here would drop the write's lock.
+            // The file grows to the end of what is being written: the batch's three cards.
             if (op.contains(QLatin1String("zeros"))
-                && truncate(QFile::encodeName(file).constData(), (inLotto ? 5 : 4) * kDim) != 0)
+                && truncate(QFile::encodeName(file).constData(), (inLotto ? 6 : 4) * kDim) != 0)
                 return std::nullopt;
             return a == Passo::JournalPartlyWritten ? diario / 2 : kDim / 2;
         });
@@ -1169,6 +1185,118 @@ void TestArchive::batchUndoCut()
     // Not taken back twice; an undo that had not begun can still be done.
     QCOMPARE(b.AnnullaAccodamento(accodamento), !annullato);
     QCOMPARE(leggiFile(file), prima);
+}
+
+void TestArchive::batchJournalAfterOlderProgram_data()
+{
+    QTest::addColumn<bool>("annullo"); // the undo is cut, rather than the batch
+    QTest::addColumn<int>("passo");
+    using Passo = TArchivio::WriteStep;
+    QTest::newRow("batch cut, its cards not flushed") << false << int(Passo::RecordWritten);
+    QTest::newRow("batch cut, its journal not removed") << false << int(Passo::JournalNotRemoved);
+    QTest::newRow("undo cut before its cards went") << true << int(Passo::JournalWritten);
+    QTest::newRow("undo cut once its cards went") << true << int(Passo::RecordWritten);
+}
+
+// A batch's journal left by a cut, then a program that knows nothing of
+// journals edits card 2 and appends a card: what it wrote stands, the
+// journal is set aside and says so.
+void TestArchive::batchJournalAfterOlderProgram()
+{
+    QFETCH(bool, annullo);
+    QFETCH(int, passo);
+    const QString file = percorso(QStringLiteral("Vecchio.dbm"));
+    QVERIFY(scriviFile(file, archivio(1, 0)));
+    QList<TScheda> sette;
+    for (int i = 2; i <= 8; ++i)
+        sette << scheda(QStringLiteral("Importata %1").arg(i));
+    {
+        TArchivio a;
+        a.ApriArchivio(file);
+        const auto accoda = [&] {
+            qsizetype i = 0;
+            return a.AccodaSchede([&](TScheda& s) {
+                if (i == sette.size())
+                    return false;
+                s = sette[i++];
+                return true;
+            });
+        };
+        if (annullo) {
+            const TArchivio::Accodamento accodamento = accoda();
+            const WriteStops taglio(TArchivio::WriteStep(passo), 0);
+            QVERIFY_THROWS_EXCEPTION(TArchivio::WriteInterrupted, a.AnnullaAccodamento(accodamento));
+        } else {
+            const WriteStops taglio(TArchivio::WriteStep(passo), 0);
+            QVERIFY_THROWS_EXCEPTION(TArchivio::WriteInterrupted, accoda());
+        }
+    }
+    QVERIFY(QFileInfo::exists(diarioDi(file)));
+    const qint64 schede = QFileInfo(file).size() / kDim;
+    if (schede >= 2)
+        QVERIFY(scriveUnAltroProgramma(file, kDim, scheda(QStringLiteral("Modificata")).Byte()));
+    QVERIFY(scriveUnAltroProgramma(file, schede * kDim, scheda(QStringLiteral("Aggiunta")).Byte()));
+    const QByteArray lasciato = leggiFile(file);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not fit the archive.*set aside")));
+    TArchivio b;
+    b.ApriArchivio(file);
+    QCOMPARE(leggiFile(file), lasciato);
+    QVERIFY(!QFileInfo::exists(diarioDi(file)));
+    QVERIFY(QFileInfo::exists(messoDaParte(file)));
+    QCOMPARE(b.ContaSchede(), schede + 1);
+    QCOMPARE(b.LeggiScheda(qint32(schede + 1)).LeggiCampo(Campo::Nome), QStringLiteral("Aggiunta"));
+    if (schede >= 2)
+        QCOMPARE(b.LeggiScheda(2).LeggiCampo(Campo::Nome), QStringLiteral("Modificata"));
+}
+
+// A lock held on a thread of this program (an import writing off the
+// window's thread) keeps the window's own opening of the archive out, as
+// another workstation's would, and a descriptor of the same file closed
+// meanwhile does not let it go.
+void TestArchive::lockHeldByAnotherThread()
+{
+    const QString file = percorso(QStringLiteral("Filo.dbm"));
+    const QByteArray prima = archivio(3, 0);
+    QVERIFY(scriviFile(file, prima));
+    const auto attesa = TArchivio::AttesaBlocco();
+    TArchivio::ImpostaAttesaBlocco(std::chrono::milliseconds(100));
+    std::promise<void> preso;
+    std::promise<void> lascia;
+    std::thread filo([&] {
+        TArchivio a;
+        a.ApriArchivio(file);
+        a.ConBloccoEsclusivo([&] {
+            preso.set_value();
+            lascia.get_future().wait();
+        });
+    });
+    preso.get_future().wait();
+    {
+        TArchivio altro;
+        altro.ApriArchivio(file);
+        altro.ChiudiArchivio();
+    }
+    TArchivio b;
+    b.ApriArchivio(file);
+    const auto fallisce = [](const std::function<void()>& fai) {
+        try {
+            fai();
+        } catch (const EArchivioError&) {
+            return true;
+        }
+        return false;
+    };
+    const bool lettura = fallisce([&] { b.ContaSchede(); });
+    const bool scrittura = fallisce([&] { b.ScriviScheda(2, nuova()); });
+    lascia.set_value();
+    filo.join();
+    TArchivio::ImpostaAttesaBlocco(attesa);
+    QVERIFY(lettura);
+    QVERIFY(scrittura);
+    QCOMPARE(leggiFile(file), prima);
+    b.ScriviScheda(2, nuova());
+    QCOMPARE(b.LeggiScheda(2).Byte(), nuova().Byte());
 }
 
 void TestArchive::damagedJournal_data()

@@ -65,6 +65,7 @@ void makeCollections(const QString& folder)
 {
     const QString navi = folder + QStringLiteral("Navi.dbm");
     {
+        QFile(navi).open(QIODevice::WriteOnly); // created as the catalogue creates it
         TArchivio a;
         a.ApriArchivio(navi);
         a.RegistraStoria(CardHistory::Kind::Saved);

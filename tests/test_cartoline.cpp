@@ -26,6 +26,7 @@ const QString kEmpty = QStringLiteral("L'archivio non contiene nessuna scheda.")
 void writeFullArchive(const QString& path, int count)
 {
     QFile::remove(path);
+    QFile(path).open(QIODevice::WriteOnly); // opening never creates
     TArchivio archive;
     archive.ApriArchivio(path);
     for (int i = 1; i <= count; ++i) {
@@ -365,14 +366,17 @@ private slots:
         QCOMPARE(cursors.size(), 2);
     }
 
-    void deletedArchiveComesBackEmpty()
+    // A collection deleted while its sheet is open stays deleted: moving
+    // says the archive cannot be reached, and never makes it again.
+    void deletedArchiveStaysDeleted()
     {
         openSheet(2);
         QVERIFY(QFile::remove(archivePath));
         QTest::mouseClick(named<TPictureButton>(sheet, "cmdPrimo"), Qt::LeftButton);
-        QCOMPARE(shownTexts(), QStringList{kEmpty});
-        QVERIFY(QFileInfo::exists(archivePath));
-        QCOMPARE(QFileInfo(archivePath).size(), 0);
+        QCOMPARE(shownTexts(), QStringList{ArchiveAccessMessage()});
+        QTest::mouseClick(named<TPictureButton>(sheet, "cmdUltimo"), Qt::LeftButton);
+        QCOMPARE(shownTexts(), QStringList{ArchiveAccessMessage()});
+        QVERIFY(!QFileInfo::exists(archivePath));
     }
 };
 

@@ -294,6 +294,7 @@ private slots:
     {
         // The sheet still shows a card of the collection opened before.
         {
+            QFile(program->file(QStringLiteral("Auto.dbm"))).open(QIODevice::Append);
             TArchivio archive;
             archive.ApriArchivio(program->file(QStringLiteral("Auto.dbm")));
             TScheda card;

@@ -42,6 +42,7 @@ const QString kFailure = QStringLiteral(
 void writeCards(const QString& path)
 {
     QFile::remove(path);
+    QFile(path).open(QIODevice::WriteOnly); // opening never creates
     TArchivio archive;
     archive.ApriArchivio(path);
     const char* names[] = {"Fiat 500", "Vespa 125", "Amerigo Vespucci"};
@@ -208,7 +209,7 @@ private slots:
             QCOMPARE(grid->rowHeight(r), 21);
         }
         QVERIFY(grid->alternatingRowColors());
-        QVERIFY(QFile::exists(archive));
+        QCOMPARE(QFile::exists(archive), exists); // a missing collection is not made again
         QVERIFY(Dialogs::takeShown().isEmpty());
     }
 

@@ -52,6 +52,7 @@ class TestFieldEntry : public QObject, public SheetProgramTest {
     void openSheet(const QString& valore = {})
     {
         archivePath = program->file(QStringLiteral("Treni.dbm"));
+        QFile(archivePath).open(QIODevice::Append); // created as the catalogue creates it
         TArchivio archive;
         archive.ApriArchivio(archivePath);
         if (!valore.isNull()) {

@@ -65,6 +65,7 @@ QByteArray photoBytes(int size, quint32 seed)
 // its history, then its photo files (absent when empty) written whole.
 void save(const QString& archive, qint32 n, const TScheda& record, const QByteArray& a = {}, const QByteArray& b = {})
 {
+    QFile(archive).open(QIODevice::Append); // the collection exists, as creating it made it
     TArchivio arch;
     arch.ApriArchivio(archive);
     arch.RegistraStoria(Kind::Saved);
@@ -87,6 +88,7 @@ void save(const QString& archive, qint32 n, const TScheda& record, const QByteAr
 // An import as the import makes it: `count` new cards in one batch.
 TArchivio::Accodamento importCards(const QString& archive, int count)
 {
+    QFile(archive).open(QIODevice::Append); // the collection exists, as creating it made it
     TArchivio arch;
     arch.ApriArchivio(archive);
     arch.RegistraStoria(Kind::Added);
@@ -132,6 +134,7 @@ int workstation(const char* archive, const char* prefix, int times)
     std::getline(std::cin, line);
     try {
         const QString path = QString::fromLocal8Bit(archive);
+        QFile(path).open(QIODevice::Append); // the collection exists, as creating it made it
         for (int i = 0; i < times; ++i) {
             TArchivio a;
             a.ApriArchivio(path);

@@ -12,6 +12,7 @@
 #include "core/archive/ProgramFolder.h"
 #include "core/export/Export.h"
 #include "core/formats/CodePage.h"
+#include "core/history/CardHistory.h"
 #include "core/import/Importazione.h"
 
 using namespace Importazione;
@@ -92,6 +93,7 @@ QList<TScheda> importInto(const QString& source, const QString& archive, bool* o
         *ok = opened;
     if (!opened)
         return {};
+    QFile(archive).open(QIODevice::Append); // the collection is created first, as the catalogue does
     imp.Importa(archive, QStringLiteral("Prova"));
     QList<TScheda> out;
     TArchivio a;
@@ -135,6 +137,7 @@ private slots:
     void undoRefusedAfterAnotherWrite();
     void somethingElseThanAFile_data();
     void somethingElseThanAFile();
+    void undoStoppedMidway();
 };
 
 void TestImport::roundTrip_data()
@@ -628,6 +631,50 @@ void TestImport::somethingElseThanAFile()
     QCOMPARE(NonRegularFiles::isPlainFile(copied), followed);
     if (followed)
         QCOMPARE(QImage(copied).size(), QSize(40, 30));
+}
+
+// An undo stopped while it reads the cards back leaves the archive, the
+// history and the imported photos exactly as the import left them, and can
+// be done again to the end.
+void TestImport::undoStoppedMidway()
+{
+    Program program;
+    const QString archive = program.path(QStringLiteral("Prova.dbm"));
+    writeRecords(archive, trickyCards());
+    const QByteArray before = fileBytes(archive);
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(program.path(QStringLiteral("rossa.png"))));
+    QByteArray csv("Nome;Foto A\n");
+    for (int i = 0; i < 4000; ++i)
+        csv += "Modello " + QByteArray::number(i) + (i == 0 ? ";rossa.png\n" : ";\n");
+    const QString source = program.path(QStringLiteral("molti.csv"));
+    QVERIFY(writeBytes(source, csv));
+    TImportazione imp;
+    QVERIFY(imp.Apri(source));
+    const Esito esito = imp.Importa(archive, QStringLiteral("Prova"));
+    QCOMPARE(esito.accodamento.quante, 4000);
+    const QByteArray imported = fileBytes(archive);
+    const QString history = CardHistory::historyPath(archive);
+    const QByteArray historyBefore = fileBytes(history);
+    const QString photo = CompanionFiles::photoPath(CompanionFiles::Photo::A, QStringLiteral("Prova"), 4);
+    QVERIFY(QFile::exists(photo));
+
+    QList<int> told;
+    QVERIFY_THROWS_EXCEPTION(Interrotta, AnnullaImportazione(archive, esito, [&](int done) {
+                                 told << done;
+                                 return told.size() < 3;
+                             }));
+    QCOMPARE(told.size(), 3);
+    QVERIFY(told[0] < told[1] && told[1] < told[2] && told[2] < 1000);
+    QCOMPARE(fileBytes(archive), imported);
+    QCOMPARE(fileBytes(history), historyBefore);
+    QVERIFY(QFile::exists(photo));
+    QVERIFY(!QFile::exists(TArchivio::JournalPath(archive)));
+
+    QVERIFY(AnnullaImportazione(archive, esito, [](int) { return true; }));
+    QCOMPARE(fileBytes(archive), before);
+    QVERIFY(!QFile::exists(photo));
 }
 
 QTEST_GUILESS_MAIN(TestImport)

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 
+#include "ArchiveFixtures.h"
 #include "TestSupport.h"
 #include "core/archive/Archivio.h"
 #include "core/import/LettoreTabella.h"
@@ -35,6 +37,12 @@ QString writeFile(const QString& folder, const QString& name, const QByteArray& 
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return {};
     return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 qint32 countOf(const QString& path)
@@ -95,6 +103,7 @@ private slots:
     void largeFileCountedWhileShown();
     void badFileLeavesArchive();
     void undoRefusedAfterAnotherSave();
+    void undoShowsProgressAndStops();
     void newArchiveFromStartWindow();
 };
 
@@ -269,6 +278,56 @@ void TestImportWindow::newArchiveFromStartWindow()
     QVERIFY(!create->isVisible());
     // The create window's own message came first.
     QVERIFY(Dialogs::takeShown().constFirst().text.contains(QStringLiteral("creato con successo")));
+}
+
+// The undo runs off the window's thread behind a progress window of its
+// own; stopped there, it leaves the archive as the import left it, and can
+// be done later to the end. Another workstation's reading holds the undo at
+// its lock until the stop is asked for.
+void TestImportWindow::undoShowsProgressAndStops()
+{
+    const QString archive = program->file(QStringLiteral("Treni.dbm"));
+    writeArchive(archive, 3);
+    QVERIFY(openRecordSheet(*windows, archive, QStringLiteral("Treni")));
+    const QString csv = writeFile(program->folder(), QStringLiteral("lista.csv"), kCsv);
+    Dialogs::setNextFileName(csv);
+    QVERIFY(whileModal<TfrmImporta>(sheet, named<TPictureButton>(sheet, "cmdImporta"), [&](TfrmImporta* w) {
+        QTest::mouseClick(named<TPictureButton>(w, "cmdConferma"), Qt::LeftButton);
+        QCOMPARE(countOf(archive), 5);
+        const QByteArray imported = readFile(archive);
+        Dialogs::takeShown();
+
+        auto reader = std::make_unique<OtherWorkstationLock>(archive, false);
+        QVERIFY(reader->held());
+        bool stopped = false;
+        OnWindow progress(QStringLiteral("dlgAnnullamento"), [&](QWidget* dialog) {
+            auto* bar = named<QProgressBar>(dialog, "prgAvanzamento");
+            QVERIFY(bar->isVisible());
+            QCOMPARE(bar->maximum(), 1000);
+            auto* stop = named<TPictureButton>(dialog, "cmdAnnullaOperazione");
+            QCOMPARE(stop->text(), QStringLiteral("Interrompi"));
+            QTest::mouseClick(stop, Qt::LeftButton);
+            QVERIFY(!stop->isEnabled());
+            reader.reset(); // the undo gets the lock, and finds it must stop
+            QTRY_VERIFY(!dialog->isVisible());
+            stopped = true;
+        });
+        QTest::mouseClick(named<TPictureButton>(w, "cmdAnnullaImportazione"), Qt::LeftButton);
+        QVERIFY(stopped);
+        const QList<Dialogs::Shown> shown = Dialogs::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(QStringLiteral("interrotto")), qPrintable(shown[0].text));
+        QCOMPARE(readFile(archive), imported);
+        QVERIFY(!QFile::exists(TArchivio::JournalPath(archive)));
+        QCOMPARE(named<QLabel>(sheet, "lblPosizione")->text(), QStringLiteral("4"));
+
+        auto* undo = named<TPictureButton>(w, "cmdAnnullaImportazione");
+        QVERIFY(undo->isEnabled());
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QCOMPARE(countOf(archive), 3);
+        QCOMPARE(named<QLabel>(sheet, "lblPosizione")->text(), QStringLiteral("3"));
+        QTest::mouseClick(named<TPictureButton>(w, "cmdChiudi"), Qt::LeftButton);
+    }));
 }
 
 QTEST_MAIN(TestImportWindow)

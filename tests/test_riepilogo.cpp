@@ -52,6 +52,7 @@ private slots:
     void initTestCase()
     {
         archivePath = dir.filePath(QStringLiteral("Prova.dbm"));
+        QFile(archivePath).open(QIODevice::WriteOnly); // created as the catalogue creates it
         TArchivio archive;
         archive.ApriArchivio(archivePath);
         for (const Card& c : kCards) {
@@ -198,15 +199,15 @@ private slots:
         QCOMPARE(CriteriRicerca(c).Richiesti(), 2);
     }
 
-    void missingArchiveIsCreatedEmpty()
+    // A collection deleted meanwhile is not made again by a search.
+    void missingArchiveFailsAndStaysMissing()
     {
         const QString path = dir.filePath(QStringLiteral("Nuovo.dbm"));
         std::vector<RigaElenco> righe;
-        ScansionaArchivio(
-            path, [](const TScheda&) { return true; }, righe);
+        QVERIFY_THROWS_EXCEPTION(EArchivioError, ScansionaArchivio(
+                                                     path, [](const TScheda&) { return true; }, righe));
         QVERIFY(righe.empty());
-        QVERIFY(QFileInfo(path).isFile());
-        QCOMPARE(QFileInfo(path).size(), 0);
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void unreadableArchiveFails()

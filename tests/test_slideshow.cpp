@@ -202,19 +202,9 @@ private slots:
 
     // ---- the archive ---------------------------------------------------------
 
-    void anEmptyArchiveShowsItsBoxOnceAndCloses_data()
-    {
-        QTest::addColumn<bool>("fileMissing");
-        QTest::newRow("no cards") << false;
-        QTest::newRow("archive file gone") << true;
-    }
-
     void anEmptyArchiveShowsItsBoxOnceAndCloses()
     {
-        QFETCH(bool, fileMissing);
         openSheet(0);
-        if (fileMissing)
-            QVERIFY(QFile::remove(archivePath));
         bool closed = false;
         QVERIFY(withSlideshow([&](TfrmSlideshow_Euro_01* show) {
             show->cmdAvantiClick();
@@ -230,12 +220,22 @@ private slots:
         QCOMPARE(shown.first().parentName, QStringLiteral("frmSlideshow_Euro_01"));
     }
 
+    void aLastingFailureShowsOneBoxAtATime_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a folder where the archive was") << true;
+        // Deleted meanwhile: opening never makes it again.
+        QTest::newRow("archive file gone") << false;
+    }
+
     void aLastingFailureShowsOneBoxAtATime()
     {
+        QFETCH(bool, folder);
         openSheet(2);
-        // A folder where the archive should be: every opening fails.
+        // Every opening fails.
         QVERIFY(QFile::remove(archivePath));
-        QVERIFY(QDir().mkpath(archivePath));
+        if (folder)
+            QVERIFY(QDir().mkpath(archivePath));
         QVERIFY(withSlideshow([&](TfrmSlideshow_Euro_01* show) {
             // The first box stays open, as a user leaves it, while more ticks come.
             Dialogs::setScripted(false);
@@ -278,6 +278,8 @@ private slots:
             QCOMPARE(shown.first().text, ArchiveAccessMessage());
             QCOMPARE(onScreen(show), kBanner);
         }));
+        QCOMPARE(QFileInfo(archivePath).isDir(), folder);
+        QCOMPARE(QFileInfo::exists(archivePath), folder);
     }
 
     // ---- the window ----------------------------------------------------------

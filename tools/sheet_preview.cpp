@@ -5,6 +5,7 @@
 // program quits after the third (seconds, default 10), so that a screenshot can
 // be taken meanwhile.
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     const QString path = ProgramFolder::path() + name + QStringLiteral(".dbm");
     const char* names[] = {"Ferrari 250 GTO", "Lancia Stratos", "Fiat 500 Topolino"};
     {
+        QFile(path).open(QIODevice::WriteOnly); // opening never creates an archive
         TArchivio archive;
         archive.ApriArchivio(path);
         for (int i = 1; i <= 3; ++i) {

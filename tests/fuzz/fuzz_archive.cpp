@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TArchivio archivio;
     for (int steps = 0; steps < 64 && !input.empty(); ++steps) {
         switch (input.byte() % 14) {
-        case 0: // open: a missing file is created empty
+        case 0: // open: a missing file is created empty first, as the catalogue does
+            QFile(path).open(QIODevice::Append);
             archivio.ApriArchivio(path);
             model.open = true;
             model.exists = true;

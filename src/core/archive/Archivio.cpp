@@ -1,4 +1,5 @@
 #include "core/archive/Archivio.h"
+#include "core/archive/RegularFile.h"
 #include "core/history/BatchHistory.h"
 
 #include <QFile>
@@ -74,10 +75,13 @@ private:
     TArchivio::AvvisoAttesa m_avviso;
 };
 
-// Holds a whole-file advisory lock for one operation. Record locks belong to
-// the process and any close of the same file drops them; that is safe here
-// because a lock never outlives the call that takes it, and no descriptor of
-// the archive but the open one is ever made.
+// Holds a whole-file advisory lock for one operation. The lock belongs to
+// the archive's open file, not to the process: two threads of this program
+// (an import's write on a thread of its own, the window reading) exclude each
+// other as two workstations do, and a close of another descriptor of the
+// same file does not drop it. Other processes' classic record locks and
+// these exclude each other too. A system without such locks gets the
+// classic ones, which the whole process shares.
 //
 // A lock held elsewhere is asked for again after short, growing pauses
 // rather than waited for in the kernel, which has no bounded wait; past the
@@ -101,7 +105,7 @@ public:
         struct flock fl {};
         fl.l_type = F_UNLCK;
         fl.l_whence = SEEK_SET;
-        fcntl(m_fd, F_SETLK, &fl);
+        fcntl(m_fd, comando(), &fl);
     }
     Blocco(const Blocco&) = delete;
     Blocco& operator=(const Blocco&) = delete;
@@ -140,14 +144,28 @@ private:
         fl.l_start = 0;
         fl.l_len = 0; // to the end of the file, however far it grows
         for (;;) {
-            if (fcntl(m_fd, F_SETLK, &fl) == 0)
+            if (fcntl(m_fd, comando(), &fl) == 0)
                 return true;
             if (errno == EACCES || errno == EAGAIN)
                 return false;
+            if (errno == EINVAL && comando() != F_SETLK) {
+                g_soloClassici = true; // a kernel before open-file locks
+                continue;
+            }
             if (errno != EINTR)
                 fallisciErrno();
         }
     }
+
+    static int comando()
+    {
+#ifdef F_OFD_SETLK
+        if (!g_soloClassici)
+            return F_OFD_SETLK;
+#endif
+        return F_SETLK;
+    }
+    static inline std::atomic<bool> g_soloClassici{false};
 
     int m_fd;
     bool m_preso = false;
@@ -303,13 +321,28 @@ quint32 crc32(const char* dati, qsizetype quanti)
 //          keep twice
 // Version 1 had no version field: the mark, the size, the number, L, the
 // new record's CRC, the old bytes and the closing checksum.
+//
+// A batch's journal is version 3: the same fields as a batch of version 2
+// (record number 0, no new record), J and the checksum closing them alone,
+// then the cards it covers, told before they reach the archive, in pieces
+// appended one after the other:
+//       4  k, the cards of this piece
+//     4k  each card's fingerprint, in order from the batch's first
+//       4  CRC-32 of the piece's k and fingerprints
+// A piece cut while it was being appended is not counted: the archive had
+// not been touched for it yet. So a batch's journal tells exactly which
+// cards the archive may hold past its old end, and a card written there
+// since by someone else is told apart from the batch's own.
 constexpr char kMarca[8] = {'M', 'I', 'N', 'I', 'J', 'R', 'N', 'L'};
 constexpr quint32 kVersione = 2;
+constexpr quint32 kVersioneLotto = 3;
 constexpr qsizetype kTestata = 16;
 constexpr qsizetype kCoda = 4;
 // Room for any file name a file system allows, and to spare.
 constexpr qsizetype kNomeMassimo = 1024;
 constexpr qsizetype kDiarioMassimo = kTestata + 2 + kNomeMassimo + 16 + 2 * kDim + kCoda;
+// A batch's pieces: four bytes a card, up to some sixteen million cards.
+constexpr qsizetype kPezziMassimi = qsizetype{64} << 20;
 
 // One write as its journal tells it. The card's bytes before and after the
 // write are both here, whole for an overwrite. A batch appends any number of
@@ -322,6 +355,9 @@ struct Diario {
     QByteArray vecchi;
     QByteArray nuovi; // the new record, kDim bytes; empty for a batch
     bool lotto = false;
+    // A batch's cards, as its journal's pieces tell them: each card's
+    // fingerprint, from the first.
+    std::vector<quint32> impronte;
 
     off_t inizio() const { return off_t(numero - 1) * kDim; }
     off_t fine() const { return inizio() + kDim; }
@@ -347,7 +383,7 @@ QByteArray componi(const Diario& d)
     QByteArray b;
     b.reserve(kTestata + 2 + d.nome.size() + 16 + d.vecchi.size() + d.nuovi.size() + kCoda);
     b.append(kMarca, sizeof kMarca);
-    aggiungi(b, kVersione, 4);
+    aggiungi(b, d.lotto ? kVersioneLotto : kVersione, 4);
     aggiungi(b, 0, 4); // the length, once known
     aggiungi(b, quint64(d.nome.size()), 2);
     b += d.nome;
@@ -370,15 +406,40 @@ enum class Contenuto {
     Valido,     // a whole journal of this version
 };
 
+// The pieces of a batch's journal after its first `inizio` bytes: every
+// whole one, up to the first cut or damaged.
+void leggiPezzi(const QByteArray& b, qsizetype inizio, Diario& d)
+{
+    const char* p = b.constData();
+    qsizetype q = inizio;
+    while (q + 8 <= b.size()) {
+        const quint64 k = estrai(p + q, 4);
+        if (k == 0 || k > quint64(b.size() - q - 8) / 4)
+            return;
+        const qsizetype lunghezza = 4 + 4 * qsizetype(k);
+        if (estrai(p + q + lunghezza, 4) != crc32(p + q, lunghezza))
+            return;
+        for (qsizetype i = 0; i < qsizetype(k); ++i)
+            d.impronte.push_back(quint32(estrai(p + q + 4 + 4 * i, 4)));
+        q += lunghezza + 4;
+    }
+}
+
 Contenuto interpreta(const QByteArray& b, Diario& d)
 {
     const char* p = b.constData();
-    if (b.size() < kTestata + kCoda || !b.startsWith(QByteArrayView(kMarca, sizeof kMarca))
-        || estrai(p + b.size() - kCoda, 4) != crc32(p, b.size() - kCoda))
+    if (b.size() < kTestata + kCoda || !b.startsWith(QByteArrayView(kMarca, sizeof kMarca)))
         return Contenuto::Incompleto;
-    if (estrai(p + 8, 4) != kVersione || estrai(p + 12, 4) != quint64(b.size()))
+    // A batch's own part ends where its length says; its pieces follow.
+    const bool lotto = estrai(p + 8, 4) == kVersioneLotto;
+    if (!lotto && b.size() > kDiarioMassimo)
         return Contenuto::Estraneo;
-    const qsizetype corpo = b.size() - kCoda;
+    const qsizetype lunghezza = lotto ? qsizetype(std::min<quint64>(estrai(p + 12, 4), quint64(b.size()))) : b.size();
+    if (lunghezza < kTestata + kCoda || estrai(p + lunghezza - kCoda, 4) != crc32(p, lunghezza - kCoda))
+        return Contenuto::Incompleto;
+    if ((!lotto && estrai(p + 8, 4) != kVersione) || estrai(p + 12, 4) != quint64(lunghezza))
+        return Contenuto::Estraneo;
+    const qsizetype corpo = lunghezza - kCoda;
     qsizetype q = kTestata;
     if (q + 2 > corpo)
         return Contenuto::Estraneo;
@@ -392,6 +453,8 @@ Contenuto interpreta(const QByteArray& b, Diario& d)
     const quint64 numero = estrai(p + q + 8, 4);
     const quint64 quanti = estrai(p + q + 12, 4);
     q += 16;
+    if ((numero == 0) != lotto)
+        return Contenuto::Estraneo; // a batch of the version before its cards were told
     if (numero == 0) {
         // A batch: the partial record it wrote over from its start.
         if (quanti >= quint64(kDim) || q + qsizetype(quanti) != corpo
@@ -402,6 +465,7 @@ Contenuto interpreta(const QByteArray& b, Diario& d)
         d.prima = off_t(prima);
         d.numero = qint32(prima / quint64(kDim)) + 1;
         d.vecchi = b.sliced(q, qsizetype(quanti));
+        leggiPezzi(b, lunghezza, d);
         return Contenuto::Valido;
     }
     if (quanti > quint64(kDim) || q + qsizetype(quanti) + kDim != corpo
@@ -447,19 +511,65 @@ enum class Esito {
     Estranea,   // written over by someone else since, or another archive's
 };
 
+quint64 improntaSchede(const char* p, qsizetype quanti, quint64 h);
+
+// What a batch's journal keeps of each of its cards.
+quint32 improntaScheda(const char* scheda)
+{
+    return quint32(improntaSchede(scheda, kDim, 0));
+}
+
+// Whether the archive, from the batch's start to its end, holds what a cut
+// of the batch (or of its undo) can have left: its cards as the journal
+// tells them, in order; then, where the cut fell, one card torn, either
+// where the file ends or followed by whole cards of the zeros a file system
+// grows a file with; then only such zeros. A card written there since by
+// someone else (an edit of one of the batch's, an append after them) is
+// none of these. The archive back at its size before the batch is that
+// too: the undo done, or nothing written yet.
+bool lasciatoDaUnTaglioDiLotto(int fd, const Diario& d, off_t ora)
+{
+    if (ora == d.prima)
+        return true;
+    const qsizetype dichiarate = qsizetype(d.impronte.size());
+    constexpr qsizetype kBlocco = 256;
+    QByteArray letti;
+    bool strappata = false; // a torn card was found: only whole cards of zeros may follow
+    bool zeri = false;      // past the cut: only zeros from here
+    for (qsizetype primo = 0; d.inizio() + off_t(primo) * kDim < ora; primo += kBlocco) {
+        const off_t da = d.inizio() + off_t(primo) * kDim;
+        letti.resize(qsizetype(std::min<off_t>(off_t(kBlocco) * kDim, ora - da)));
+        leggi(fd, letti.data(), size_t(letti.size()), da);
+        for (qsizetype i = 0; i < letti.size(); i += kDim) {
+            const qsizetype n = primo + i / kDim;
+            const QByteArrayView scheda = QByteArrayView(letti).sliced(i, std::min(qsizetype(kDim), letti.size() - i));
+            const bool intera = scheda.size() == kDim;
+            if (intera && scheda.count('\0') == kDim) {
+                zeri = true;
+                strappata = false;
+            } else if (zeri || strappata || n >= dichiarate) {
+                return false;
+            } else if (!intera) {
+                return true; // the file ends inside the card being written
+            } else if (improntaScheda(scheda.data()) != d.impronte[size_t(n)]) {
+                strappata = true;
+            }
+        }
+    }
+    return !strappata;
+}
+
 // What the archive holds of the write `d` tells. Only the bytes that write
 // touched are judged: from the record's start to its end for an overwrite,
-// to the end of the file for an append. A batch's cards are not in its
-// journal, so all that tells what a cut of it left is a file no shorter than
-// before; and since nobody was told it was stored before its journal went, a
-// batch is never found complete.
+// to the end of the file for an append or a batch. Since nobody was told a
+// batch was stored before its journal went, a batch is never found complete.
 Esito giudica(int fd, const Diario& d, const QByteArray& nome)
 {
     if (d.nome != nome)
         return Esito::Estranea;
     const off_t ora = dimensione(fd);
     if (d.lotto)
-        return ora >= d.prima ? Esito::Interrotta : Esito::Estranea;
+        return ora >= d.prima && lasciatoDaUnTaglioDiLotto(fd, d, ora) ? Esito::Interrotta : Esito::Estranea;
     off_t fine = d.fine();
     if (d.accoda()) {
         // An append only grows the file, up to its record's end.
@@ -516,12 +626,13 @@ Trovato trova(const QByteArray& percorsoDiario)
         t.tipo = Trovato::NonUnFile;
         return t;
     }
-    int jfd;
-    do
-        jfd = ::open(percorsoDiario.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    while (jfd == -1 && errno == EINTR);
+    const int jfd = RegularFile::openDescriptor(QFile::decodeName(percorsoDiario));
     if (jfd == -1) {
-        t.tipo = errno == ENOENT ? Trovato::Nessuno : errno == ELOOP ? Trovato::NonUnFile : Trovato::Illeggibile;
+        // Gone, or swapped for something else, since it was looked at.
+        if (::lstat(percorsoDiario.constData(), &st) == -1)
+            t.tipo = errno == ENOENT ? Trovato::Nessuno : Trovato::Illeggibile;
+        else
+            t.tipo = S_ISREG(st.st_mode) ? Trovato::Illeggibile : Trovato::NonUnFile;
         return t;
     }
     const Descrittore file(jfd);
@@ -529,12 +640,8 @@ Trovato trova(const QByteArray& percorsoDiario)
         t.tipo = Trovato::Illeggibile;
         return t;
     }
-    if (!S_ISREG(st.st_mode)) {
-        t.tipo = Trovato::NonUnFile;
-        return t;
-    }
     // Longer than any journal: not read at all.
-    if (st.st_size > kDiarioMassimo) {
+    if (st.st_size > kDiarioMassimo + kPezziMassimi) {
         t.tipo = Trovato::Estraneo;
         return t;
     }
@@ -576,16 +683,24 @@ void svuotaArchivio(int fd)
 // bytes back in place, and an append's record taken off again.
 void rimettiVecchi(int fd, const Diario& d)
 {
-    if (!d.vecchi.isEmpty())
-        scriviTutto(fd, d.vecchi.constData(), size_t(d.vecchi.size()), d.inizio());
-    if (d.accoda() && dimensione(fd) != d.prima) {
+    const auto accorcia = [&] {
+        if (!d.accoda() || dimensione(fd) == d.prima)
+            return;
         int r;
         do
             r = ftruncate(fd, d.prima);
         while (r == -1 && errno == EINTR);
         if (r == -1)
             fallisciErrno();
-    }
+    };
+    // A batch's cards go first, so that a cut in between leaves either all
+    // of them, as the journal tells, or none.
+    if (d.lotto)
+        accorcia();
+    if (!d.vecchi.isEmpty())
+        scriviTutto(fd, d.vecchi.constData(), size_t(d.vecchi.size()), d.inizio());
+    if (!d.lotto)
+        accorcia();
 }
 
 // A whole journal that does not tell this archive's cut write is kept, under
@@ -786,6 +901,39 @@ void scriviDiario(const QByteArray& percorsoDiario, const QByteArray& diario)
         throw TArchivio::WriteInterrupted();
 }
 
+// One piece of a batch's journal: the fingerprints of the cards about to
+// be written.
+QByteArray pezzo(const std::vector<quint32>& impronte)
+{
+    QByteArray b;
+    b.reserve(4 + 4 * qsizetype(impronte.size()) + 4);
+    aggiungi(b, impronte.size(), 4);
+    for (const quint32 impronta : impronte)
+        aggiungi(b, impronta, 4);
+    aggiungi(b, crc32(b.constData(), b.size()), 4);
+    return b;
+}
+
+// Appends a piece to the batch's journal, on the disk before the cards it
+// tells of are written.
+void aggiungiAlDiario(const QByteArray& percorsoDiario, const QByteArray& byte)
+{
+    int jfd;
+    do
+        jfd = ::open(percorsoDiario.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    while (jfd == -1 && errno == EINTR);
+    if (jfd == -1)
+        fallisciErrno(percorsoDiario);
+    const Descrittore file(jfd);
+    struct stat st {};
+    if (fstat(jfd, &st) == -1)
+        fallisciErrno(percorsoDiario);
+    if (!S_ISREG(st.st_mode))
+        fallisci("the journal is not a regular file");
+    scriviTutto(jfd, byte.constData(), size_t(byte.size()), st.st_size);
+    svuota(jfd);
+}
+
 // The history's entries committed under the write's seams: a cut part-way
 // leaves a partial entry, as a crash would. `whole` is set as soon as they are.
 void scriviStoria(CardHistory::TRecorder& registro, bool* whole = nullptr)
@@ -890,6 +1038,11 @@ Diario diarioDiLotto(int fd, const QByteArray& nome)
         leggi(fd, d.vecchi.data(), size_t(d.vecchi.size()), d.inizio());
     return d;
 }
+
+// A batch's cards are written, and read back by its undo, this many at a
+// time: a block large enough that the journal's flush before each costs
+// little. Both must cut alike, the fingerprint below being taken per block.
+constexpr qsizetype kSchedePerBlocco = 1024;
 
 // A cheap fingerprint of whole records, four lanes at a time: enough to tell
 // whether the bytes a batch appended are still the same.
@@ -1021,9 +1174,9 @@ try {
     const QByteArray nome = QFile::encodeName(percorso);
     if (nome.contains('\0'))
         fallisci("the path holds a NUL character");
-    int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC);
-    if (fd == -1)
-        fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Only creating a collection makes its file: a collection deleted
+    // meanwhile is not brought back empty.
+    const int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd == -1)
         fallisciErrno();
     struct stat st {};
@@ -1037,6 +1190,9 @@ try {
         ::close(fd);
         fallisci("not a regular file");
     }
+    const int stato = fcntl(fd, F_GETFL);
+    if (stato != -1)
+        fcntl(fd, F_SETFL, stato & ~O_NONBLOCK);
     m_fd = fd;
     m_percorso = percorso;
     m_journal = QFile::encodeName(JournalPath(percorso));
@@ -1215,15 +1371,20 @@ try {
     esito.dimensionePrima = d.prima;
     esito.codaPrima = d.vecchi;
     try {
-        // Written a block at a time; the journal covers all of them.
-        constexpr qsizetype kBlocco = 256;
+        // Written a block at a time, each told to the journal and flushed
+        // there first.
+        constexpr qsizetype kBlocco = kSchedePerBlocco;
         QByteArray pronte;
         pronte.reserve(kBlocco * kDim);
+        std::vector<quint32> impronte; // of the cards in pronte, the one being cut included
+        impronte.reserve(size_t(kBlocco));
         off_t posizione = d.inizio();
         quint64 impronta = 0;
         auto scarica = [&] {
             if (pronte.isEmpty())
                 return;
+            aggiungiAlDiario(luoghi.diario, pezzo(impronte));
+            impronte.clear();
             impronta = improntaSchede(pronte.constData(), pronte.size(), impronta);
             scriviTutto(m_fd, pronte.constData(), size_t(pronte.size()), posizione);
             posizione += off_t(pronte.size());
@@ -1236,6 +1397,7 @@ try {
                 break;
             if (esito.quante == INT32_MAX - esito.primo)
                 fallisci("the archive holds as many cards as it can");
+            impronte.push_back(improntaScheda(scheda.dati()));
             if (const std::optional<qint64> taglio = fermata(Passo::RecordPartlyWritten)) {
                 pronte.append(scheda.dati(), qsizetype(finoA(taglio, kDim)));
                 scarica();
@@ -1283,7 +1445,7 @@ try {
     throw;
 }
 
-bool TArchivio::AnnullaAccodamento(const Accodamento& accodamento)
+bool TArchivio::AnnullaAccodamento(const Accodamento& accodamento, const std::function<void(int)>& avanzamento)
 try {
     using Passo = WriteStep;
     if (m_fd < 0)
@@ -1312,13 +1474,22 @@ try {
         registro.emplace(luoghi.archivio);
     const quint32 segno = segnoDelDiario(diario);
     // The appended bytes are read back a block at a time to be sure they are the same.
+    // Their journal tells every card, so that a cut of the undo is told
+    // apart from cards written since.
     quint64 impronta = 0;
+    std::vector<quint32> impronte;
+    impronte.reserve(size_t(accodamento.quante));
     QByteArray letti;
-    constexpr qint64 kBlocco = 256 * kDim;
+    constexpr qint64 kBlocco = kSchedePerBlocco * kDim; // as they were written, for the fingerprint
     for (off_t p = d.inizio(); p < off_t(accodamento.dimensioneDopo); p += off_t(kBlocco)) {
         letti.resize(qsizetype(std::min<qint64>(kBlocco, accodamento.dimensioneDopo - p)));
         leggi(m_fd, letti.data(), size_t(letti.size()), p);
         impronta = improntaSchede(letti.constData(), letti.size(), impronta);
+        for (qsizetype i = 0; i + kDim <= letti.size(); i += kDim)
+            impronte.push_back(improntaScheda(letti.constData() + i));
+        if (avanzamento)
+            avanzamento(int((p + letti.size() - d.inizio()) * 1000
+                            / std::max<qint64>(1, accodamento.dimensioneDopo - d.inizio())));
         if (registro)
             for (qsizetype i = 0; i + kDim <= letti.size(); i += kDim)
                 registro->keep(
@@ -1328,7 +1499,7 @@ try {
     if (impronta != accodamento.impronta)
         return false;
 
-    scriviDiario(luoghi.diario, diario);
+    scriviDiario(luoghi.diario, diario + pezzo(impronte));
     // A failure from here on leaves the journal, which finishes the undo at
     // the next opening or write.
     rimettiVecchi(m_fd, d);

@@ -116,8 +116,10 @@ public:
     TArchivio(const TArchivio&) = delete;
     TArchivio& operator=(const TArchivio&) = delete;
 
-    // Opens for reading and writing; a missing file is created empty (an
-    // existing one is never truncated). Paths over 259 characters fail.
+    // Opens for reading and writing an archive that exists: a missing file
+    // fails and is never created (Catalogue creates collections), and
+    // anything but a regular file fails without blocking. Paths over 259
+    // characters fail.
     // A journal left by an interrupted write is dealt with first, when the
     // exclusive lock can be had within a moment and the folder may be
     // written; otherwise the archive is opened as it is. Anything at the
@@ -167,7 +169,11 @@ public:
     // Takes back a batch append, under the exclusive lock and with a
     // journal, when the archive still ends with exactly those bytes and has
     // not been written since; false, and nothing touched, otherwise.
-    bool AnnullaAccodamento(const Accodamento& accodamento);
+    // `avanzamento` (0..1000) is told how far the reading of the cards has
+    // got, while nothing is written yet: anything it throws leaves the
+    // archive and the history untouched and is thrown on. Once the writing
+    // begins the undo is finished.
+    bool AnnullaAccodamento(const Accodamento& accodamento, const std::function<void(int)>& avanzamento = {});
 
     // The writes of this opening keep what they replace in the card history
     // (CardHistory), as `motivo`; appends always as CardHistory::Kind::Added.

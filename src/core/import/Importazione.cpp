@@ -655,12 +655,16 @@ Esito TImportazione::Importa(const QString& percorsoArchivio, const QString& nom
     return esito;
 }
 
-bool AnnullaImportazione(const QString& percorsoArchivio, const Esito& esito)
+bool AnnullaImportazione(const QString& percorsoArchivio, const Esito& esito,
+                         const std::function<bool(int avanzamento)>& avanzamento)
 {
     TArchivio archivio;
     archivio.ApriArchivio(percorsoArchivio);
     archivio.RegistraStoria(CardHistory::Kind::Undone);
-    const bool fatto = archivio.AnnullaAccodamento(esito.accodamento);
+    const bool fatto = archivio.AnnullaAccodamento(esito.accodamento, [&](int fatti) {
+        if (avanzamento && !avanzamento(fatti))
+            throw Interrotta();
+    });
     archivio.ChiudiArchivio();
     if (fatto)
         for (const QString& f : esito.fileAggiunti)

@@ -166,6 +166,10 @@ private:
 // Takes back an import while no other write has touched the archive since:
 // its cards and the companion files it created. False, and nothing touched,
 // when another write came in between. Throws EArchivioError.
-bool AnnullaImportazione(const QString& percorsoArchivio, const Esito& esito);
+// `avanzamento` (0..1000) returns false to stop, which is honoured until the
+// cards start going: Interrotta is thrown with the archive as it was. From
+// then on the undo is finished. It may run off the user-interface thread.
+bool AnnullaImportazione(const QString& percorsoArchivio, const Esito& esito,
+                         const std::function<bool(int avanzamento)>& avanzamento = {});
 
 } // namespace Importazione

@@ -1,13 +1,12 @@
 #include "gui/sheet/frmImporta.h"
+#include "gui/sheet/dlgAvanzamento.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -28,9 +27,6 @@ namespace {
 const QColor kSlateBlue(0x6A, 0x5A, 0xCD);
 const QColor kProblem(0xF8, 0xC8, 0xC0);
 const QColor kPutBack(0xFF, 0xF1, 0xB8);
-
-// Past this many rows the count behind the summary shows its progress.
-constexpr int kProgressAfterMs = 400;
 
 // How a column's chooser names a destination: the export's header for a
 // field, the field's own name for one the export leaves out.
@@ -319,33 +315,26 @@ void TfrmImporta::destinationChosen(int column, int destination)
 void TfrmImporta::cmdConfermaClick()
 {
     m_count.reset();
-    QProgressDialog progress(QStringLiteral("Importazione delle schede in corso..."), QStringLiteral("Annulla"), 0,
-                             1000, this);
-    progress.setObjectName(QStringLiteral("dlgAvanzamento"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(kProgressAfterMs);
+    // The cards are written under the archive's lock on a thread of their
+    // own; this one only shows how far they have got.
+    TdlgAvanzamento progress(this, QStringLiteral("dlgAvanzamento"), QStringLiteral(" Importazione"),
+                             QStringLiteral("Importazione delle schede in corso..."));
     try {
-        m_done = std::make_unique<Esito>(m_import.Importa(m_archivePath, m_archiveName, [&](int done) {
-            progress.setValue(done);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        }));
+        progress.esegui([this](const TdlgAvanzamento::Avanzamento& avanzamento) {
+            m_done = std::make_unique<Esito>(m_import.Importa(m_archivePath, m_archiveName, avanzamento));
+        });
     } catch (const Interrotta&) {
-        progress.close();
         Dialogs::information(this, QStringLiteral("L'importazione è stata interrotta: l'archivio non è stato "
                                                   "modificato."));
         return;
     } catch (const EArchivioError& e) {
-        progress.close();
         FailureMessages::show(this, e.failure());
         return;
     } catch (ErroreLettura e) {
-        progress.close();
         Dialogs::warning(this, FailureMessages::importReadError(e)
                                    + QStringLiteral("\r\n\r\nL'archivio non è stato modificato."));
         return;
     }
-    progress.close();
     showImported();
     emit imported(m_done->accodamento.primo, m_done->accodamento.primo + m_done->accodamento.quante - 1);
 }
@@ -384,8 +373,16 @@ void TfrmImporta::cmdAnnullaImportazioneClick()
     if (!m_done)
         return;
     bool undoneNow = false;
+    TdlgAvanzamento progress(this, QStringLiteral("dlgAnnullamento"), QStringLiteral(" Annullamento dell'importazione"),
+                             QStringLiteral("Le schede importate vengono tolte dall'archivio..."));
     try {
-        undoneNow = AnnullaImportazione(m_archivePath, *m_done);
+        progress.esegui([&](const TdlgAvanzamento::Avanzamento& avanzamento) {
+            undoneNow = AnnullaImportazione(m_archivePath, *m_done, avanzamento);
+        });
+    } catch (const Interrotta&) {
+        Dialogs::information(this, QStringLiteral("L'annullamento è stato interrotto: le schede importate sono "
+                                                  "ancora nell'archivio."));
+        return;
     } catch (const EArchivioError& e) {
         FailureMessages::show(this, e.failure());
         return;
