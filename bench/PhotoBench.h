@@ -55,7 +55,7 @@ inline qint64 writePhoto(const QString& path, const QImage& image)
 // A fresh archive of `cards` cards named "Modello 1", "Modello 2"...
 inline void writeArchive(const QString& path, int cards)
 {
-    QFile(path).open(QIODevice::WriteOnly); // opening never creates an archive
+    QFile(path).open(QIODevice::WriteOnly); // created empty, as the catalogue creates it
     TArchivio archive;
     archive.ApriArchivio(path);
     for (int i = 1; i <= cards; ++i) {

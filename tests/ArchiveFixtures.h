@@ -22,7 +22,7 @@
 inline void writeRecords(const QString& path, const QList<TScheda>& records)
 {
     QFile::remove(path);
-    // Made empty as creating a collection makes it: opening never creates.
+    // Made empty first, as creating a collection makes it.
     QFile(path).open(QIODevice::WriteOnly);
     TArchivio archive;
     archive.ApriArchivio(path);

@@ -360,7 +360,7 @@ private slots:
     void readMany();
     void outOfRange_data();
     void outOfRange();
-    void newCollectionOpensEmpty();
+    void missingFileIsCreated();
     void openFailures_data();
     void openFailures();
     void pathLength_data();
@@ -576,13 +576,10 @@ void TestArchive::outOfRange()
     QCOMPARE(leggiFile(file), prima);
 }
 
-// A collection is made by creating its file empty (the catalogue does);
-// opening it finds no cards and leaves it so. A missing file is never
-// created by opening (openFailures).
-void TestArchive::newCollectionOpensEmpty()
+void TestArchive::missingFileIsCreated()
 {
     const QString file = percorso(QStringLiteral("Nuova collezione.dbm"));
-    QVERIFY(scriviFile(file, QByteArray()));
+    QVERIFY(!QFileInfo::exists(file));
     TArchivio a;
     a.ApriArchivio(file);
     QCOMPARE(a.ContaSchede(), 0);
@@ -598,7 +595,6 @@ void TestArchive::openFailures_data()
     QTest::newRow("folder in place of the file") << QStringLiteral("cartella.dbm");
     QTest::newRow("file used as a folder") << QStringLiteral("file.dbm/Auto.dbm");
     QTest::newRow("empty path") << QString();
-    QTest::newRow("missing file: opening never creates it") << QStringLiteral("Cancellata.dbm");
     QTest::newRow("FIFO in place of the file") << QStringLiteral("fifo.dbm");
 }
 
@@ -616,7 +612,6 @@ void TestArchive::openFailures()
     QVERIFY_THROWS_ARCHIVIO(a.ContaSchede());
     QCOMPARE(descrittoriAperti(), descrittori);
     QVERIFY(!QFileInfo::exists(percorso(QStringLiteral("manca"))));
-    QVERIFY(!QFileInfo::exists(percorso(QStringLiteral("Cancellata.dbm"))));
 }
 
 void TestArchive::pathLength_data()

@@ -187,6 +187,36 @@ private slots:
                  QStringLiteral("Nuova"));
     }
 
+    // A window that still held the deleted collection's path opens it, and
+    // so makes its file again, empty: the collection comes back in its
+    // place. Once a card is written there, the name is taken.
+    void restoreOverTheEmptyFileAWindowMade_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("opened only") << false;
+        QTest::newRow("a card written since") << true;
+    }
+    void restoreOverTheEmptyFileAWindowMade()
+    {
+        QFETCH(bool, written);
+        QVERIFY(CollectionBin::moveToBin(QStringLiteral("Navi")));
+        const QString navi = program->file(QStringLiteral("Navi.dbm"));
+        {
+            TArchivio a;
+            a.ApriArchivio(navi);
+            if (written)
+                a.AccodaScheda(card(QStringLiteral("Nuova")));
+            a.ChiudiArchivio();
+        }
+        QVERIFY(QFileInfo::exists(navi));
+        const CollectionBin::TDeleted binned = CollectionBin::list().at(0);
+        const auto result = CollectionBin::restore(binned, QStringLiteral("Navi"));
+        QCOMPARE(result, written ? CollectionBin::RestoreResult::NameTaken : CollectionBin::RestoreResult::Restored);
+        QCOMPARE(recordAt(navi, 1).LeggiCampo(Campo::Nome),
+                 written ? QStringLiteral("Nuova") : QStringLiteral("Vespucci 2"));
+        QCOMPARE(CollectionBin::list().size(), size_t(written ? 1 : 0));
+    }
+
     // A name the create window refuses can still come as a file: deleting it
     // takes only its own files. The files beside an archive are matched by
     // the names the program makes, so another collection "X.dbm-y" beside

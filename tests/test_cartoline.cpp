@@ -26,7 +26,7 @@ const QString kEmpty = QStringLiteral("L'archivio non contiene nessuna scheda.")
 void writeFullArchive(const QString& path, int count)
 {
     QFile::remove(path);
-    QFile(path).open(QIODevice::WriteOnly); // opening never creates
+    QFile(path).open(QIODevice::WriteOnly); // created empty, as the catalogue creates it
     TArchivio archive;
     archive.ApriArchivio(path);
     for (int i = 1; i <= count; ++i) {
@@ -366,17 +366,14 @@ private slots:
         QCOMPARE(cursors.size(), 2);
     }
 
-    // A collection deleted while its sheet is open stays deleted: moving
-    // says the archive cannot be reached, and never makes it again.
-    void deletedArchiveStaysDeleted()
+    void deletedArchiveComesBackEmpty()
     {
         openSheet(2);
         QVERIFY(QFile::remove(archivePath));
         QTest::mouseClick(named<TPictureButton>(sheet, "cmdPrimo"), Qt::LeftButton);
-        QCOMPARE(shownTexts(), QStringList{ArchiveAccessMessage()});
-        QTest::mouseClick(named<TPictureButton>(sheet, "cmdUltimo"), Qt::LeftButton);
-        QCOMPARE(shownTexts(), QStringList{ArchiveAccessMessage()});
-        QVERIFY(!QFileInfo::exists(archivePath));
+        QCOMPARE(shownTexts(), QStringList{kEmpty});
+        QVERIFY(QFileInfo::exists(archivePath));
+        QCOMPARE(QFileInfo(archivePath).size(), 0);
     }
 };
 

@@ -429,10 +429,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EArchivioError, Esportazione::RiempiDaArchivio(table, tooLong));
         QCOMPARE(table.Righe(), 10);
 
-        // A collection deleted meanwhile fails alike, and is not made again.
         const QString missing = folder + QStringLiteral("Nuovo.dbm");
-        QVERIFY_THROWS_EXCEPTION(EArchivioError, Esportazione::RiempiDaArchivio(table, missing));
-        QVERIFY(!QFile::exists(missing));
+        Esportazione::RiempiDaArchivio(table, missing);
+        QVERIFY(QFile::exists(missing));
         QCOMPARE(table.Righe(), 10);
     }
 

@@ -67,24 +67,6 @@ private slots:
         QCOMPARE(TCard::fromRecord(padded).text(Campo::Nome), QStringLiteral("x"));
     }
 
-    // A collection deleted while its sheet is open (by the bin, or at
-    // another workstation) stays deleted: moving, reading and saving fail,
-    // and none of them makes its file again.
-    void deletedCollectionStaysDeleted()
-    {
-        writeRecords(m_path, {recordNamed(QStringLiteral("Prima"))});
-        TOpenCollection collection(m_path, QStringLiteral("Ferrovie"), 1);
-        QVERIFY(collection.step(TOpenCollection::Move::Last));
-        QVERIFY(QFile::remove(m_path));
-
-        const auto step = collection.step(TOpenCollection::Move::Next);
-        QVERIFY(!step);
-        QCOMPARE(step.failure().operation, TFailure::Operation::CountCards);
-        QVERIFY(!collection.load(1));
-        QVERIFY(!collection.save(cardNamed(QStringLiteral("Dopo"))));
-        QVERIFY(!QFile::exists(m_path));
-    }
-
     // A mark no writer produces is kept apart, so the window can leave its
     // box as it was; written back it becomes "not for sale".
     void unknownForSaleMark()

@@ -199,15 +199,15 @@ private slots:
         QCOMPARE(CriteriRicerca(c).Richiesti(), 2);
     }
 
-    // A collection deleted meanwhile is not made again by a search.
-    void missingArchiveFailsAndStaysMissing()
+    void missingArchiveIsCreatedEmpty()
     {
         const QString path = dir.filePath(QStringLiteral("Nuovo.dbm"));
         std::vector<RigaElenco> righe;
-        QVERIFY_THROWS_EXCEPTION(EArchivioError, ScansionaArchivio(
-                                                     path, [](const TScheda&) { return true; }, righe));
+        ScansionaArchivio(
+            path, [](const TScheda&) { return true; }, righe);
         QVERIFY(righe.empty());
-        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(QFileInfo(path).size(), 0);
     }
 
     void unreadableArchiveFails()

@@ -37,7 +37,7 @@ struct Card {
 void writeCards(const QString& path, const QList<Card>& cards)
 {
     QFile::remove(path);
-    QFile(path).open(QIODevice::WriteOnly); // opening never creates
+    QFile(path).open(QIODevice::WriteOnly); // created empty, as the catalogue creates it
     TArchivio archive;
     archive.ApriArchivio(path);
     for (int i = 0; i < cards.size(); ++i) {
@@ -237,18 +237,15 @@ private slots:
         QCOMPARE(listedNames(find.get()), (QStringList{QStringLiteral("alfa"), QStringLiteral("Beta")}));
         QCOMPARE(named<QLabel>(find, "lblTrovate")->text(), QStringLiteral("Il presente riepilogo contiene 2 schede."));
 
-        // Deleted meanwhile: the search says it cannot reach it, and never
-        // makes it again.
         QFile::remove(archivePath);
         std::unique_ptr<TfrmTrovaCartoline> again(showFind());
         search(again.get(), {{QStringLiteral("txtNome"), QStringLiteral("alfa")}});
-        QVERIFY(!named<QWidget>(again, "panContainer")->isVisible());
-        QCOMPARE(named<QLineEdit>(again, "txtNome")->text(), QStringLiteral("alfa"));
-        const QList<Dialogs::Shown> shown = Dialogs::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY(shown.first().text.startsWith(
-            QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.")));
-        QVERIFY(!QFileInfo::exists(archivePath));
+        QVERIFY(named<QWidget>(again, "panContainer")->isVisible());
+        QCOMPARE(named<TSummaryList>(again, "lstRecords")->count(), 0);
+        QCOMPARE(named<QLabel>(again, "lblTrovate")->text(),
+                 QStringLiteral("Il presente riepilogo contiene 0 schede."));
+        QCOMPARE(QFileInfo(archivePath).size(), 0);
+        QVERIFY(Dialogs::takeShown().isEmpty());
     }
 
     void searchFailureKeepsTheCriteria()

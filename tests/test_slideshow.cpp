@@ -202,9 +202,19 @@ private slots:
 
     // ---- the archive ---------------------------------------------------------
 
+    void anEmptyArchiveShowsItsBoxOnceAndCloses_data()
+    {
+        QTest::addColumn<bool>("fileMissing");
+        QTest::newRow("no cards") << false;
+        QTest::newRow("archive file gone") << true;
+    }
+
     void anEmptyArchiveShowsItsBoxOnceAndCloses()
     {
+        QFETCH(bool, fileMissing);
         openSheet(0);
+        if (fileMissing)
+            QVERIFY(QFile::remove(archivePath));
         bool closed = false;
         QVERIFY(withSlideshow([&](TfrmSlideshow_Euro_01* show) {
             show->cmdAvantiClick();
@@ -220,22 +230,12 @@ private slots:
         QCOMPARE(shown.first().parentName, QStringLiteral("frmSlideshow_Euro_01"));
     }
 
-    void aLastingFailureShowsOneBoxAtATime_data()
-    {
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("a folder where the archive was") << true;
-        // Deleted meanwhile: opening never makes it again.
-        QTest::newRow("archive file gone") << false;
-    }
-
     void aLastingFailureShowsOneBoxAtATime()
     {
-        QFETCH(bool, folder);
         openSheet(2);
-        // Every opening fails.
+        // A folder where the archive should be: every opening fails.
         QVERIFY(QFile::remove(archivePath));
-        if (folder)
-            QVERIFY(QDir().mkpath(archivePath));
+        QVERIFY(QDir().mkpath(archivePath));
         QVERIFY(withSlideshow([&](TfrmSlideshow_Euro_01* show) {
             // The first box stays open, as a user leaves it, while more ticks come.
             Dialogs::setScripted(false);
@@ -278,8 +278,6 @@ private slots:
             QCOMPARE(shown.first().text, ArchiveAccessMessage());
             QCOMPARE(onScreen(show), kBanner);
         }));
-        QCOMPARE(QFileInfo(archivePath).isDir(), folder);
-        QCOMPARE(QFileInfo::exists(archivePath), folder);
     }
 
     // ---- the window ----------------------------------------------------------

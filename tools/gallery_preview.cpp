@@ -64,7 +64,7 @@ int main(int argc, char** argv)
                            "Vespa 125",         "Bugatti Type 35", "Porsche 911 Carrera RS 2.7 Le Mans",
                            "Citroën DS 19"};
     {
-        QFile(path).open(QIODevice::WriteOnly); // opening never creates an archive
+        QFile(path).open(QIODevice::WriteOnly); // created empty, as the catalogue creates it
         TArchivio archive;
         archive.ApriArchivio(path);
         for (int i = 1; i <= 60; ++i) {

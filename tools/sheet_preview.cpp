@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     const QString path = ProgramFolder::path() + name + QStringLiteral(".dbm");
     const char* names[] = {"Ferrari 250 GTO", "Lancia Stratos", "Fiat 500 Topolino"};
     {
-        QFile(path).open(QIODevice::WriteOnly); // opening never creates an archive
+        QFile(path).open(QIODevice::WriteOnly); // created empty, as the catalogue creates it
         TArchivio archive;
         archive.ApriArchivio(path);
         for (int i = 1; i <= 3; ++i) {

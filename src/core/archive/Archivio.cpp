@@ -1174,9 +1174,12 @@ try {
     const QByteArray nome = QFile::encodeName(percorso);
     if (nome.contains('\0'))
         fallisci("the path holds a NUL character");
-    // Only creating a collection makes its file: a collection deleted
-    // meanwhile is not brought back empty.
-    const int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    // A missing file is made empty, never truncated: a window that still
+    // holds the path of a deleted collection finds it empty. Non-blocking,
+    // so that something else than a file at the path cannot hang the open.
+    int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1)
+        fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd == -1)
         fallisciErrno();
     struct stat st {};

@@ -116,10 +116,9 @@ public:
     TArchivio(const TArchivio&) = delete;
     TArchivio& operator=(const TArchivio&) = delete;
 
-    // Opens for reading and writing an archive that exists: a missing file
-    // fails and is never created (Catalogue creates collections), and
-    // anything but a regular file fails without blocking. Paths over 259
-    // characters fail.
+    // Opens the archive for reading and writing; a missing file is created
+    // empty (never truncated), and anything but a regular file fails
+    // without blocking. Paths over 259 characters fail.
     // A journal left by an interrupted write is dealt with first, when the
     // exclusive lock can be had within a moment and the folder may be
     // written; otherwise the archive is opened as it is. Anything at the

@@ -52,6 +52,28 @@ bool present(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+// A window that still held the path of a deleted collection makes its file
+// again, empty, when it opens it: that file holds nothing of anyone's, and
+// the collection may come back in its place. Anything written into it since
+// keeps the name taken. Judged and removed under the file's own lock.
+bool clearEmptyArchive(const QString& archive, TFailure* failure)
+{
+    if (!RegularFile::isRegular(archive) || QFileInfo(archive).size() != 0 || present(TArchivio::JournalPath(archive)))
+        return false;
+    bool removed = false;
+    try {
+        TArchivio lock;
+        lock.ApriArchivio(archive);
+        lock.ConBloccoEsclusivo([&] { removed = QFileInfo(archive).size() == 0 && QFile::remove(archive); });
+        lock.ChiudiArchivio();
+    } catch (const EArchivioError& e) {
+        if (failure)
+            *failure = e.failure();
+        return false;
+    }
+    return removed;
+}
+
 // A copy that is read back and compared before anyone relies on it.
 bool copyChecked(const QString& from, const QString& to)
 {
@@ -359,7 +381,7 @@ RestoreResult restore(const TDeleted& deleted, const QString& asName, TFailure* 
         return RestoreResult::NameRefused;
     const QString program = programFolder();
     const QString archive = program + asName + QStringLiteral(".dbm");
-    if (present(archive))
+    if (present(archive) && !clearEmptyArchive(archive, failure))
         return RestoreResult::NameTaken;
     const QString binned = deleted.path + QLatin1Char('/') + deleted.name + QStringLiteral(".dbm");
 
