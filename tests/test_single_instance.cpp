@@ -67,8 +67,12 @@ struct User {
     gid_t gid = 0;
 };
 
+// Only root can become another user: run as anyone else, the rows that
+// need one are skipped.
 std::optional<User> nobody()
 {
+    if (::geteuid() != 0)
+        return std::nullopt;
     const passwd* entry = ::getpwnam("nobody");
     if (!entry || entry->pw_uid == 0)
         return std::nullopt;
@@ -337,8 +341,10 @@ private slots:
             QVERIFY(makeFolder(own, 0755));
         } else if (ownFolder == QLatin1String("another user's")) {
             QVERIFY(makeFolder(own, 0700));
-            const User other = nobody().value_or(User{65534, 65534});
-            QCOMPARE(::chown(ownName.constData(), other.uid, other.gid), 0);
+            const std::optional<User> other = nobody();
+            if (!other)
+                QSKIP("another user can be played only when run as root");
+            QCOMPARE(::chown(ownName.constData(), other->uid, other->gid), 0);
         } else if (ownFolder == QLatin1String("link")) {
             const QString mine = scratch->filePath(QStringLiteral("mia"));
             QVERIFY(makeFolder(mine, 0700));
@@ -386,7 +392,7 @@ private slots:
         QFETCH(bool, folderTaken);
         const std::optional<User> other = nobody();
         if (!other)
-            QSKIP("no user nobody here");
+            QSKIP("another user can be played only when run as root, with a user nobody");
         QString name;
         std::unique_ptr<ScopedEnv> env;
         if (folderTaken) {
@@ -421,7 +427,7 @@ private slots:
     {
         const std::optional<User> other = nobody();
         if (!other)
-            QSKIP("no user nobody here");
+            QSKIP("another user can be played only when run as root, with a user nobody");
         const QString shared = scratch->filePath(QStringLiteral("condivisa"));
         QVERIFY(makeFolder(shared, 0777));
         const QString name = shared + QStringLiteral("/miniarca");
