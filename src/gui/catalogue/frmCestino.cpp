@@ -55,6 +55,7 @@ TfrmCestino::TfrmCestino(QWidget* owner)
 
     lstCestino = new QListWidget(panel());
     lstCestino->setObjectName(QStringLiteral("lstCestino"));
+    lstCestino->setAccessibleName(QStringLiteral("Archivi eliminati"));
     lstCestino->setSelectionMode(QAbstractItemView::SingleSelection);
     lstCestino->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid #87CEEB; }"
                                              "QListWidget::item { color: black; padding: 3px; }"
