@@ -8,34 +8,11 @@
 
 #include <functional>
 
+#include "AllWindows.h"
 #include "TestSupport.h"
-#include "gui/catalogue/frmApriCatalogo.h"
-#include "gui/catalogue/frmCreaCatalogo.h"
-#include "gui/help/frmGuida.h"
-#include "gui/output/frmExpCartoline.h"
-#include "gui/output/frmGalleria.h"
-#include "gui/output/frmSlideshow_Euro_01.h"
-#include "gui/output/frmStampaCartolina.h"
-#include "gui/output/frmStatistiche.h"
-#include "gui/photos/frmZoom.h"
-#include "gui/search/frmInVendita.h"
-#include "gui/search/frmTrovaCartoline.h"
-#include "gui/sheet/FrameSource.h"
-#include "gui/sheet/frmAllegaCartella.h"
-#include "gui/sheet/frmWebCam.h"
-#include "gui/shell/frmCambiaPassword.h"
-#include "gui/shell/frmInfo.h"
-#include "gui/shell/frmPassword.h"
-#include "gui/shell/frmSplash.h"
 #include "gui/widgets/PictureButton.h"
 
 namespace {
-
-class NoCamera : public TFrameSource {
-protected:
-    bool switchOn() override { return false; }
-    void switchOff() override {}
-};
 
 // "frmCartoline/txtNome (EditableText)" for a nameless control.
 QString describe(QAccessibleInterface* iface)
@@ -91,44 +68,31 @@ private slots:
 
     void everyControlHasAName_data()
     {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < 20; ++i)
-            QTest::newRow(qPrintable(QString::number(i))) << i;
+        QTest::addColumn<QString>("window");
+        for (const AllWindows::Window& w : AllWindows::list())
+            QTest::newRow(w.name) << QString::fromLatin1(w.name);
     }
 
     void everyControlHasAName()
     {
-        QFETCH(int, index);
-        const std::function<QWidget*()> windowsOfTheProgram[] = {
-            [&] { return windows->frmPassword; },
-            [&] { return windows->frmCambiaPassword; },
-            [&] { return windows->frmAvvio; },
-            [&] { return windows->frmCreaCatalogo; },
-            [&] { return windows->frmApriCatalogo; },
-            [&] { return windows->frmCartoline; },
-            [&] { return new TfrmGuida(sheet); },
-            [&] { return new TfrmInfo(sheet); },
-            [&] { return new TfrmSplash(sheet); },
-            [&] { return new TfrmZoom(sheet); },
-            [&] { return new TfrmSlideshow_Euro_01(sheet, sheet->state().archivePath, sheet->state().archiveName); },
-            [&] { return new TfrmWebCam(sheet, CompanionFiles::Photo::A, std::make_unique<NoCamera>()); },
-            [&] { return new TfrmAllegaCartella(sheet, sheet->state().attachments); },
-            [&] { return new TfrmTrovaCartoline(sheet, sheet->state().archivePath); },
-            [&] { return new TfrmInVendita(sheet, sheet->state().archivePath); },
-            [&] { return new TfrmStampaCartolina(sheet, sheet->shownCard()); },
-            [&] { return new TfrmAnteprimaCartolina(sheet, sheet->shownCard()); },
-            [&] { return new TfrmExpCartoline(sheet, sheet->state().archivePath); },
-            [&] { return new TfrmGalleria(sheet, sheet->state().archivePath, sheet->state().archiveName); },
-            [&] { return new TfrmStatistiche(sheet, sheet->state().archivePath, sheet->state().archiveName); },
-        };
-        QWidget* window = windowsOfTheProgram[index]();
-        std::unique_ptr<QWidget> perUse(qobject_cast<QDialog*>(window) ? window : nullptr);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QStringList nameless = namelessIn(window);
-        QVERIFY2(nameless.isEmpty(),
-                 qPrintable(window->objectName() + QStringLiteral(": ") + nameless.join(QStringLiteral("; "))));
-        window->hide();
+        QFETCH(QString, window);
+        const AllWindows::Window& entry = AllWindows::named(window);
+        QWidget* shown = entry.make(*windows, sheet);
+        std::unique_ptr<QWidget> perUse(entry.kind == AllWindows::Kind::PerUse ? shown : nullptr);
+        QCOMPARE(shown->objectName(), window);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        const QStringList nameless = namelessIn(shown);
+        // Known gaps of the import and versions windows, left for their move
+        // onto the frame of our own windows.
+        QEXPECT_FAIL("frmImporta", "cmbFoglio and grdAnteprima have no name yet", Continue);
+        QVERIFY2(nameless.isEmpty(), qPrintable(window + QStringLiteral(": ") + nameless.join(QStringLiteral("; "))));
+        // Where the window has a status line, a screen reader reads it as such.
+        QEXPECT_FAIL("frmImporta", "its panInfo is a plain label yet", Continue);
+        QEXPECT_FAIL("frmVersioni", "its panInfo is a plain label yet", Continue);
+        if (auto* panInfo = shown->findChild<QLabel*>(QStringLiteral("panInfo")))
+            QCOMPARE(QAccessible::queryAccessibleInterface(panInfo)->role(), QAccessible::StatusBar);
+        shown->hide();
         Dialogs::takeShown();
     }
 

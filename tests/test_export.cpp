@@ -116,7 +116,8 @@ private slots:
         QCOMPARE(window->parentWidget(), sheet);
         QCOMPARE(named<QLabel>(window, "panInfo")->text(), QStringLiteral("Esportazione archivio in Microsoft Excel."));
 
-        // Places in units of the content panel, itself centred in the window.
+        // Places in units of the content panel, itself centred in the window,
+        // whichever strip of it a control sits on.
         const std::pair<const char*, QRect> places[] = {
             {"imgLogo", {13, 13, 505, 55}},  {"icoHand", {528, 32, 31, 25}}, {"cmdEsporta", {566, 15, 49, 50}},
             {"cmdGuida", {670, 13, 50, 55}}, {"cmdEsci", {766, 15, 40, 50}}, {"grdRecords", {8, 80, 821, 409}},
@@ -127,8 +128,8 @@ private slots:
         QCOMPARE(panel->size(), QSize(837, 533));
         for (const auto& [name, place] : places) {
             QWidget* control = named<QWidget>(window, name);
-            QCOMPARE(control->parentWidget(), panel);
-            QCOMPARE(control->geometry(), place);
+            QVERIFY(panel->isAncestorOf(control));
+            QCOMPARE(QRect(control->mapTo(panel, QPoint(0, 0)), control->size()), place);
         }
     }
 

@@ -8,65 +8,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
 #include <functional>
-#include <iterator>
 
+#include "AllWindows.h"
 #include "TestSupport.h"
 #include "core/archive/Archivio.h"
 #include "gui/catalogue/frmApriCatalogo.h"
 #include "gui/catalogue/frmCreaCatalogo.h"
 #include "gui/help/frmGuida.h"
 #include "gui/output/frmExpCartoline.h"
-#include "gui/output/frmSlideshow_Euro_01.h"
-#include "gui/output/frmStampaCartolina.h"
-#include "gui/photos/frmZoom.h"
-#include "gui/search/frmInVendita.h"
-#include "gui/search/frmTrovaCartoline.h"
-#include "gui/sheet/FrameSource.h"
 #include "gui/sheet/frmAllegaCartella.h"
 #include "gui/sheet/frmCartoline.h"
-#include "gui/sheet/frmWebCam.h"
-#include "gui/shell/frmInfo.h"
 #include "gui/shell/frmPassword.h"
-#include "gui/shell/frmSplash.h"
 #include "gui/widgets/PictureButton.h"
-
-namespace {
-
-// A webcam window without a camera behind it.
-class NoCamera : public TFrameSource {
-protected:
-    bool switchOn() override { return false; }
-    void switchOff() override {}
-};
-
-// Every per-use window the program shows modally, by name.
-const std::pair<const char*, std::function<QDialog*(TfrmCartoline*)>> kWindows[] = {
-    {"frmGuida", [](TfrmCartoline* sheet) { return new TfrmGuida(sheet); }},
-    {"frmInfo", [](TfrmCartoline* sheet) { return new TfrmInfo(sheet); }},
-    {"frmSplash", [](TfrmCartoline* sheet) { return new TfrmSplash(sheet); }},
-    {"frmZoom", [](TfrmCartoline* sheet) { return new TfrmZoom(sheet); }},
-    {"frmSlideshow_Euro_01",
-     [](TfrmCartoline* sheet) {
-         return new TfrmSlideshow_Euro_01(sheet, sheet->state().archivePath, sheet->state().archiveName);
-     }},
-    {"frmWebCam",
-     [](TfrmCartoline* sheet) {
-         return new TfrmWebCam(sheet, CompanionFiles::Photo::A, std::make_unique<NoCamera>());
-     }},
-    {"frmAllegaCartella",
-     [](TfrmCartoline* sheet) { return new TfrmAllegaCartella(sheet, sheet->state().attachments); }},
-    {"frmTrovaCartoline",
-     [](TfrmCartoline* sheet) { return new TfrmTrovaCartoline(sheet, sheet->state().archivePath); }},
-    {"frmInVendita", [](TfrmCartoline* sheet) { return new TfrmInVendita(sheet, sheet->state().archivePath); }},
-    {"frmStampaCartolina", [](TfrmCartoline* sheet) { return new TfrmStampaCartolina(sheet, sheet->shownCard()); }},
-    {"frmAnteprimaCartolina",
-     [](TfrmCartoline* sheet) { return new TfrmAnteprimaCartolina(sheet, sheet->shownCard()); }},
-    {"frmExpCartoline", [](TfrmCartoline* sheet) { return new TfrmExpCartoline(sheet, sheet->state().archivePath); }},
-};
-
-} // namespace
 
 class TestWindowKeys : public QObject, private SheetProgramTest {
     Q_OBJECT
@@ -126,17 +80,19 @@ private slots:
 
     void escapeLeavesTheWindowOpen_data()
     {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < int(std::size(kWindows)); ++i)
-            QTest::newRow(kWindows[i].first) << i;
+        QTest::addColumn<QString>("name");
+        for (const AllWindows::Window& w : AllWindows::list())
+            if (w.kind == AllWindows::Kind::PerUse)
+                QTest::newRow(w.name) << QString::fromLatin1(w.name);
     }
 
     void escapeLeavesTheWindowOpen()
     {
-        QFETCH(int, index);
+        QFETCH(QString, name);
         openSheet();
-        const std::unique_ptr<QDialog> window(kWindows[index].second(sheet));
-        QCOMPARE(window->objectName(), QString::fromLatin1(kWindows[index].first));
+        const std::unique_ptr<QDialog> window(qobject_cast<QDialog*>(AllWindows::named(name).make(*windows, sheet)));
+        QVERIFY(window);
+        QCOMPARE(window->objectName(), name);
         window->open();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         Dialogs::takeShown();
@@ -346,9 +302,7 @@ private slots:
             windows->frmPassword->show();
         } else {
             openSheet();
-            const auto* entry = std::find_if(std::begin(kWindows), std::end(kWindows),
-                                             [&](const auto& w) { return window == QLatin1String(w.first); });
-            perUse.reset(entry->second(sheet));
+            perUse.reset(qobject_cast<QDialog*>(AllWindows::named(window).make(*windows, sheet)));
             perUse->show();
             shown = perUse.get();
         }

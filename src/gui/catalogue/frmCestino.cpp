@@ -1,7 +1,7 @@
 #include "gui/catalogue/frmCestino.h"
 
+#include <QBoxLayout>
 #include <QFileInfo>
-#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 
@@ -12,12 +12,9 @@
 #include "gui/widgets/FailureMessages.h"
 #include "gui/widgets/Hints.h"
 #include "gui/widgets/Look.h"
-#include "gui/widgets/Panels.h"
 #include "gui/widgets/PictureButton.h"
 
 namespace {
-
-const QColor kSlateBlue(0x6A, 0x5A, 0xCD);
 
 // A name the create window would accept: none of the characters it
 // swallows, and a file name the folder can hold.
@@ -32,54 +29,58 @@ bool acceptableName(const QString& name)
 } // namespace
 
 TfrmCestino::TfrmCestino(QWidget* owner)
-    : TFixedDialog(owner, QStringLiteral("frmCestino"), QStringLiteral(" Cestino degli archivi eliminati"),
-                   QSize(760, 520), Look::catalogueBlue, Qt::white)
+    : TFramedDialog(owner, QStringLiteral("frmCestino"), QStringLiteral(" Cestino degli archivi eliminati"),
+                    Frame{.inner = QSize(760, 520),
+                          .top = Look::catalogueBlue,
+                          .statusHeight = 30,
+                          .statusPoints = 11,
+                          .statusGap = 6},
+                    QStringLiteral("Gli archivi eliminati restano nel cestino finché non lo si svuota."))
 {
-    QFrame* panel = Panels::background(this, QRect(12, 13, 736, 494));
-
-    QFrame* toolbar = Panels::strip(panel, QStringLiteral("shpComandi"), QRect(8, 8, 720, 65));
-
-    lblTitolo = new QLabel(QStringLiteral("CESTINO DEGLI ARCHIVI ELIMINATI"), panel);
+    lblTitolo = new QLabel(QStringLiteral("CESTINO DEGLI ARCHIVI ELIMINATI"), commandStrip());
     lblTitolo->setObjectName(QStringLiteral("lblTitolo"));
     lblTitolo->setFont(Look::verdana(13, true));
     lblTitolo->setStyleSheet(QStringLiteral("color: #12336e;"));
-    lblTitolo->setGeometry(24, 14, 420, 52);
+    lblTitolo->setFixedSize(420, 52);
 
     cmdChiudi = new TPictureButton(QStringLiteral("cmdChiudi"), QStringLiteral(":/icons/exit.svg"), {},
-                                   TPictureButton::Style::Picture, panel);
-    cmdChiudi->setGeometry(682, 15, 40, 50);
+                                   TPictureButton::Style::Picture, commandStrip());
+    cmdChiudi->setFixedSize(40, 50);
 
-    lstCestino = new QListWidget(panel);
+    QHBoxLayout* row = commands();
+    row->setContentsMargins(16, 0, 6, 0);
+    row->addWidget(lblTitolo);
+    row->addStretch();
+    row->addWidget(cmdChiudi);
+
+    lstCestino = new QListWidget(panel());
     lstCestino->setObjectName(QStringLiteral("lstCestino"));
-    lstCestino->setGeometry(8, 80, 720, 310);
+    lstCestino->setAccessibleName(QStringLiteral("Archivi eliminati"));
     lstCestino->setSelectionMode(QAbstractItemView::SingleSelection);
     lstCestino->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid #87CEEB; }"
                                              "QListWidget::item { color: black; padding: 3px; }"
                                              "QListWidget::item:selected { background: #2a78d6; color: white; }"));
 
     cmdRipristina = new TPictureButton(QStringLiteral("cmdRipristina"), QStringLiteral(":/icons/restore.svg"),
-                                       QStringLiteral("RIPRISTINA"), TPictureButton::Style::Captioned, panel);
-    cmdRipristina->setGeometry(110, 400, 240, 50);
+                                       QStringLiteral("RIPRISTINA"), TPictureButton::Style::Captioned, panel());
+    cmdRipristina->setFixedSize(240, 50);
     cmdSvuota = new TPictureButton(QStringLiteral("cmdSvuota"), QStringLiteral(":/icons/trash.svg"),
-                                   QStringLiteral("SVUOTA CESTINO"), TPictureButton::Style::Captioned, panel);
+                                   QStringLiteral("SVUOTA CESTINO"), TPictureButton::Style::Captioned, panel());
     cmdSvuota->setBodyColor(QColor(0x6B, 0x6B, 0x6B));
-    cmdSvuota->setGeometry(386, 400, 240, 50);
+    cmdSvuota->setFixedSize(240, 50);
 
-    auto* statusBar = new QFrame(panel);
-    statusBar->setObjectName(QStringLiteral("shpInfo"));
-    statusBar->setGeometry(8, 456, 720, 30);
-    statusBar->setStyleSheet(
-        QStringLiteral("QFrame#shpInfo { background: %1; border-radius: 4px; }").arg(kSlateBlue.name()));
-    panInfo = new QLabel(QStringLiteral("Gli archivi eliminati restano nel cestino finché non lo si svuota."), panel);
-    panInfo->setObjectName(QStringLiteral("panInfo"));
-    panInfo->setFont(Look::tahoma(11));
-    panInfo->setStyleSheet(QStringLiteral("QLabel#panInfo { color: white; background: transparent; }"));
-    panInfo->setGeometry(14, 461, 708, 20);
+    auto* choices = new QHBoxLayout;
+    choices->setSpacing(36);
+    choices->addStretch();
+    choices->addWidget(cmdRipristina);
+    choices->addWidget(cmdSvuota);
+    choices->addStretch();
+    body()->addWidget(lstCestino, 1);
+    body()->addSpacing(10);
+    body()->addLayout(choices);
 
-    m_hints = new THints(panInfo, this);
-    m_hints->addBackground(panel);
-    m_hints->addBackground(toolbar);
-    m_hints->addBackground(statusBar);
+    panInfo = statusLine();
+    m_hints = hints();
     m_hints->addCommand(cmdRipristina, QStringLiteral("Riporta l'archivio scelto, con foto e allegati, tra gli "
                                                       "archivi di modellini."));
     m_hints->addCommand(cmdSvuota, QStringLiteral("Elimina per sempre tutti gli archivi del cestino."));

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "core/history/CollectionBin.h"
-#include "gui/widgets/FixedWindow.h"
+#include "gui/widgets/FramedDialog.h"
 
 class QLabel;
 class QListWidget;
@@ -14,7 +14,7 @@ class TPictureButton;
 // under its name (or another, asked for, when that name is taken), "Svuota
 // cestino" empties the bin once confirmed. Per use: created by the open
 // window, shown modally, destroyed.
-class TfrmCestino : public TFixedDialog {
+class TfrmCestino : public TFramedDialog {
     Q_OBJECT
 public:
     explicit TfrmCestino(QWidget* owner);
@@ -34,7 +34,7 @@ private:
     TPictureButton* cmdRipristina;
     TPictureButton* cmdSvuota;
     TPictureButton* cmdChiudi;
-    QLabel* panInfo;
+    TStatusLine* panInfo;
     THints* m_hints;
     std::vector<CollectionBin::TDeleted> m_deleted;
 };

@@ -1,5 +1,6 @@
 #include "gui/output/frmExpCartoline.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -22,7 +23,6 @@
 #include "gui/widgets/Hints.h"
 #include "gui/widgets/Keys.h"
 #include "gui/widgets/Look.h"
-#include "gui/widgets/Panels.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/Pictures.h"
 
@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kRowHeight = 21;
 constexpr int kNumberWidth = 60;
-
-const QColor kSlateBlue(0x6A, 0x5A, 0xCD);
 
 // Shows the wait cursor while the window is busy with a long task.
 class WaitCursor {
@@ -45,37 +43,54 @@ public:
 } // namespace
 
 TfrmExpCartoline::TfrmExpCartoline(QWidget* owner, const QString& archivePath)
-    : TFixedDialog(owner, QStringLiteral("frmExpCartoline"), QStringLiteral(" Esporta archivio modellini in Excel"),
-                   QSize(862, 560), Look::steelBlue, Qt::white),
+    : TFramedDialog(owner, QStringLiteral("frmExpCartoline"), QStringLiteral(" Esporta archivio modellini in Excel"),
+                    Frame{.inner = QSize(862, 560), .top = Look::steelBlue, .around = QMargins(12, 13, 13, 14)},
+                    QStringLiteral("Esportazione archivio in Microsoft Excel.")),
       m_archivePath(Text::trimmed(archivePath)), m_model(new TExportModel(this))
 {
-    QFrame* panel = Panels::background(this, QRect(12, 13, 837, 533));
-
-    QFrame* toolbar = Panels::strip(panel, QStringLiteral("shpComandi"), QRect(8, 8, 821, 65));
+    QFrame* toolbar = commandStrip();
 
     imgLogo = new TBanner(QStringLiteral("imgLogo"), QStringLiteral(":/pictures/export_banner.svg"),
-                          {QStringLiteral("ESPORTAZIONE IN EXCEL")}, panel);
-    imgLogo->setGeometry(13, 13, 505, 55);
+                          {QStringLiteral("ESPORTAZIONE IN EXCEL")}, toolbar);
+    imgLogo->setFixedSize(505, 55);
 
-    icoHand = new QLabel(panel);
+    icoHand = new QLabel(toolbar);
     icoHand->setObjectName(QStringLiteral("icoHand"));
-    icoHand->setGeometry(528, 32, 31, 25);
+    icoHand->setFixedSize(31, 25);
     icoHand->setPixmap(Pictures::pixmap(QStringLiteral(":/icons/hand.svg"), icoHand->size(), devicePixelRatioF()));
 
     cmdEsporta = new TPictureButton(QStringLiteral("cmdEsporta"), QStringLiteral(":/icons/export.svg"), {},
-                                    TPictureButton::Style::Picture, panel);
-    cmdEsporta->setGeometry(566, 15, 49, 50);
+                                    TPictureButton::Style::Picture, toolbar);
+    cmdEsporta->setFixedSize(49, 50);
     cmdGuida = new TPictureButton(QStringLiteral("cmdGuida"), QStringLiteral(":/icons/question.svg"), {},
-                                  TPictureButton::Style::Picture, panel);
-    cmdGuida->setGeometry(670, 13, 50, 55);
+                                  TPictureButton::Style::Picture, toolbar);
+    cmdGuida->setFixedSize(50, 55);
     cmdEsci = new TPictureButton(QStringLiteral("cmdEsci"), QStringLiteral(":/icons/exit.svg"), {},
-                                 TPictureButton::Style::Picture, panel);
-    cmdEsci->setGeometry(766, 15, 40, 50);
+                                 TPictureButton::Style::Picture, toolbar);
+    cmdEsci->setFixedSize(40, 50);
 
-    grdRecords = new TExportGrid(panel);
+    // The hand points at the export command from just under the middle.
+    auto* hand = new QVBoxLayout;
+    hand->setContentsMargins(0, 24, 0, 0);
+    hand->addWidget(icoHand);
+    hand->addStretch();
+
+    QHBoxLayout* row = commands();
+    row->setContentsMargins(5, 0, 0, 0);
+    row->addWidget(imgLogo);
+    row->addSpacing(10);
+    row->addLayout(hand);
+    row->addSpacing(7);
+    row->addWidget(cmdEsporta);
+    row->addSpacing(55);
+    row->addWidget(cmdGuida);
+    row->addSpacing(46);
+    row->addWidget(cmdEsci);
+    row->addStretch();
+
+    grdRecords = new TExportGrid(panel());
     grdRecords->setObjectName(QStringLiteral("grdRecords"));
     grdRecords->setAccessibleName(QStringLiteral("Schede dell'archivio"));
-    grdRecords->setGeometry(8, 80, 821, 409);
     grdRecords->setFont(Look::tahoma(9));
     grdRecords->setAlternatingRowColors(true);
     grdRecords->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -101,37 +116,28 @@ TfrmExpCartoline::TfrmExpCartoline(QWidget* owner, const QString& archivePath)
     for (int c = 0; c < Esportazione::NumeroColonne; ++c)
         grdRecords->setColumnWidth(c + 1, Esportazione::Colonne[size_t(c)].larghezzaGriglia);
 
-    auto* statusBar = new QFrame(panel);
-    statusBar->setObjectName(QStringLiteral("shpInfo"));
-    statusBar->setGeometry(8, 493, 821, 32);
-    statusBar->setStyleSheet(
-        QStringLiteral("QFrame#shpInfo { background: %1; border-radius: 4px; }").arg(kSlateBlue.name()));
-    panInfo = new TStatusLine(QStringLiteral("Esportazione archivio in Microsoft Excel."), panel);
-    panInfo->setObjectName(QStringLiteral("panInfo"));
-    panInfo->setFont(Look::tahoma(12));
-    panInfo->setStyleSheet(QStringLiteral("QLabel#panInfo { color: white; background: transparent; }"));
-    panInfo->setGeometry(14, 499, 809, 20);
+    body()->addWidget(grdRecords, 1);
+    panInfo = statusLine();
 
     connect(cmdEsporta, &QAbstractButton::clicked, this, &TfrmExpCartoline::cmdEsportaClick);
     connect(cmdGuida, &QAbstractButton::clicked, this, &TfrmExpCartoline::cmdGuidaClick);
     connect(cmdEsci, &QAbstractButton::clicked, this, &TfrmExpCartoline::cmdEsciClick);
 
-    buildHints(panel, toolbar, statusBar);
+    buildHints();
 }
 
-void TfrmExpCartoline::buildHints(QWidget* panel, QFrame* toolbar, QFrame* statusBar)
+void TfrmExpCartoline::buildHints()
 {
-    m_hints = new THints(panInfo, this);
+    m_hints = hints();
     m_hints->addCommand(cmdEsporta, QStringLiteral("Esporta l'archivio in formato Microsoft Excel."));
     m_hints->addCommand(cmdGuida, QStringLiteral("Visualizza la pagina della guida sensibile al contesto."));
     Keys::bind(this, QKeySequence::HelpContents, cmdGuida, m_hints);
     m_hints->addCommand(cmdEsci, QStringLiteral("Esci da questo ambiente di lavoro."));
     for (QWidget* background :
-         {static_cast<QWidget*>(this), panel, static_cast<QWidget*>(toolbar), static_cast<QWidget*>(grdRecords),
-          grdRecords->viewport(), static_cast<QWidget*>(grdRecords->horizontalHeader()),
-          grdRecords->horizontalHeader()->viewport(), static_cast<QWidget*>(grdRecords->frozenColumn()),
-          grdRecords->frozenColumn()->viewport(), grdRecords->frozenColumn()->horizontalHeader()->viewport(),
-          static_cast<QWidget*>(statusBar), static_cast<QWidget*>(panInfo)})
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(grdRecords), grdRecords->viewport(),
+          static_cast<QWidget*>(grdRecords->horizontalHeader()), grdRecords->horizontalHeader()->viewport(),
+          static_cast<QWidget*>(grdRecords->frozenColumn()), grdRecords->frozenColumn()->viewport(),
+          grdRecords->frozenColumn()->horizontalHeader()->viewport(), static_cast<QWidget*>(panInfo)})
         m_hints->addBackground(background);
     // The pictures on the toolbar are not targets of their own: the pointer's
     // moves over them belong to the toolbar behind.
@@ -146,7 +152,7 @@ const TTabellaSchede& TfrmExpCartoline::table() const
 
 void TfrmExpCartoline::showEvent(QShowEvent* event)
 {
-    TFixedDialog::showEvent(event);
+    TFramedDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }

@@ -2,9 +2,8 @@
 #include <QStringList>
 
 #include "core/export/Export.h"
-#include "gui/widgets/FixedWindow.h"
+#include "gui/widgets/FramedDialog.h"
 
-class QFrame;
 class QLabel;
 class TBanner;
 class THints;
@@ -16,7 +15,7 @@ class TExportModel;
 // whose cells the user may retouch, and writes them to the spreadsheet file
 // "Archivio_Modellini.xls" in the program folder. Per-use: created by the
 // record sheet, shown modally, destroyed.
-class TfrmExpCartoline : public TFixedDialog {
+class TfrmExpCartoline : public TFramedDialog {
     Q_OBJECT
 public:
     // Over the archive at `archivePath`.
@@ -34,7 +33,7 @@ protected:
     void FormShow();
 
 private:
-    void buildHints(QWidget* panel, QFrame* toolbar, QFrame* statusBar);
+    void buildHints();
 
     TBanner* imgLogo;
     QLabel* icoHand;
@@ -42,7 +41,7 @@ private:
     TPictureButton* cmdGuida;
     TPictureButton* cmdEsci;
     TExportGrid* grdRecords;
-    QLabel* panInfo;
+    TStatusLine* panInfo;
 
     QString m_archivePath;
     TExportModel* m_model;

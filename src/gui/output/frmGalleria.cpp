@@ -19,6 +19,7 @@
 #include "core/gallery/GalleryModel.h"
 #include "core/gallery/ThumbnailCache.h"
 #include "core/photos/Photo.h"
+#include "gui/widgets/Accessibility.h"
 #include "gui/widgets/Hints.h"
 #include "gui/widgets/Look.h"
 #include "gui/widgets/PictureButton.h"
@@ -200,7 +201,7 @@ TfrmGalleria::TfrmGalleria(QWidget* owner, const QString& archivePath, const QSt
     if (m_model->rowCount() > 0)
         lstGalleria->setCurrentIndex(m_model->index(0));
 
-    panInfo = new QLabel(this);
+    panInfo = new TStatusLine(this);
     panInfo->setObjectName(QStringLiteral("panInfo"));
     panInfo->setFont(Look::arial(12));
     panInfo->setFixedHeight(28);

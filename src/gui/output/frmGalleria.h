@@ -12,6 +12,7 @@ class QTimer;
 class TGalleryModel;
 class THints;
 class TPictureButton;
+class TStatusLine;
 
 // How a tile is drawn: its picture (or the placeholder, marked when the
 // photo cannot be read), then the card's number and "Nome modellino".
@@ -89,7 +90,7 @@ private:
     QLabel* lblConteggio;
     QListView* lstGalleria;
     TPictureButton* cmdChiudi;
-    QLabel* panInfo;
+    TStatusLine* panInfo;
 
     THints* m_hints;
     TGalleryModel* m_model;

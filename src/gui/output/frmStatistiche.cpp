@@ -1,5 +1,6 @@
 #include "gui/output/frmStatistiche.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
@@ -17,14 +18,10 @@
 #include "gui/widgets/FailureMessages.h"
 #include "gui/widgets/Hints.h"
 #include "gui/widgets/Look.h"
-#include "gui/widgets/Panels.h"
 #include "gui/widgets/PictureButton.h"
 #include "gui/widgets/ReportOutput.h"
 
 namespace {
-
-const QColor kSlateBlue(0x6A, 0x5A, 0xCD);
-const QColor kDarkCyan(0x00, 0x8B, 0x8B);
 
 // What each total's list is called.
 QString setTitle(StatisticsTotals::Set set)
@@ -47,43 +44,61 @@ QString setTitle(StatisticsTotals::Set set)
 } // namespace
 
 TfrmStatistiche::TfrmStatistiche(QWidget* owner, const QString& archivePath, const QString& archiveName)
-    : TFixedDialog(owner, QStringLiteral("frmStatistiche"), QStringLiteral(" Statistiche della collezione"),
-                   QSize(980, 640), Look::steelBlue, Qt::white),
+    : TFramedDialog(owner, QStringLiteral("frmStatistiche"), QStringLiteral(" Statistiche della collezione"),
+                    Frame{.inner = QSize(980, 640), .top = Look::steelBlue},
+                    QStringLiteral("Statistiche della collezione ") + Text::trimmed(archiveName) + QLatin1Char('.')),
       m_archivePath(Text::trimmed(archivePath)), m_archiveName(Text::trimmed(archiveName))
 {
-    QFrame* panel = Panels::background(this, QRect(12, 13, 956, 614));
-
-    QFrame* toolbar = Panels::strip(panel, QStringLiteral("shpComandi"), QRect(8, 8, 940, 65));
+    QFrame* toolbar = commandStrip();
 
     imgLogo = new TBanner(QStringLiteral("imgLogo"), QStringLiteral(":/pictures/statistics_banner.svg"),
-                          {QStringLiteral("STATISTICHE DELLA COLLEZIONE")}, panel);
-    imgLogo->setGeometry(13, 13, 505, 55);
+                          {QStringLiteral("STATISTICHE DELLA COLLEZIONE")}, toolbar);
+    imgLogo->setFixedSize(505, 55);
 
-    lblRaggruppa = new QLabel(QStringLiteral("Raggruppa per:"), panel);
+    lblRaggruppa = new QLabel(QStringLiteral("Raggruppa per:"), toolbar);
     lblRaggruppa->setObjectName(QStringLiteral("lblRaggruppa"));
     lblRaggruppa->setFont(Look::verdana(8, true));
     lblRaggruppa->setStyleSheet(QStringLiteral("color: #12336e;"));
-    lblRaggruppa->setGeometry(536, 14, 250, 18);
-    cmbRaggruppa = new QComboBox(panel);
+    lblRaggruppa->setFixedSize(250, 18);
+    cmbRaggruppa = new QComboBox(toolbar);
     cmbRaggruppa->setObjectName(QStringLiteral("cmbRaggruppa"));
     cmbRaggruppa->setFont(Look::verdana(9));
     for (Breakdown b : kAllBreakdowns)
         cmbRaggruppa->addItem(breakdownCaption(b), int(b));
-    cmbRaggruppa->setGeometry(536, 34, 250, 28);
+    cmbRaggruppa->setFixedSize(250, 28);
 
     cmdAnteprima = new TPictureButton(QStringLiteral("cmdAnteprima"), QStringLiteral(":/icons/preview.svg"), {},
-                                      TPictureButton::Style::Picture, panel);
-    cmdAnteprima->setGeometry(800, 15, 46, 50);
+                                      TPictureButton::Style::Picture, toolbar);
+    cmdAnteprima->setFixedSize(46, 50);
     cmdStampa = new TPictureButton(QStringLiteral("cmdStampa"), QStringLiteral(":/icons/print.svg"), {},
-                                   TPictureButton::Style::Picture, panel);
-    cmdStampa->setGeometry(850, 15, 46, 50);
+                                   TPictureButton::Style::Picture, toolbar);
+    cmdStampa->setFixedSize(46, 50);
     cmdChiudi = new TPictureButton(QStringLiteral("cmdChiudi"), QStringLiteral(":/icons/exit.svg"), {},
-                                   TPictureButton::Style::Picture, panel);
-    cmdChiudi->setGeometry(902, 15, 40, 50);
+                                   TPictureButton::Style::Picture, toolbar);
+    cmdChiudi->setFixedSize(40, 50);
 
-    lblTotali = new QLabel(panel);
+    auto* grouping = new QVBoxLayout;
+    grouping->setContentsMargins(0, 6, 0, 0);
+    grouping->setSpacing(2);
+    grouping->addWidget(lblRaggruppa);
+    grouping->addWidget(cmbRaggruppa);
+    grouping->addStretch();
+
+    QHBoxLayout* row = commands();
+    row->setContentsMargins(5, 0, 6, 0);
+    row->addWidget(imgLogo);
+    row->addSpacing(18);
+    row->addLayout(grouping);
+    row->addStretch();
+    row->addWidget(cmdAnteprima);
+    row->addSpacing(4);
+    row->addWidget(cmdStampa);
+    row->addSpacing(6);
+    row->addWidget(cmdChiudi);
+
+    lblTotali = new QLabel(panel());
     lblTotali->setObjectName(QStringLiteral("lblTotali"));
-    lblTotali->setGeometry(8, 80, 300, 466);
+    lblTotali->setFixedWidth(300);
     lblTotali->setFont(Look::verdana(9));
     lblTotali->setWordWrap(true);
     lblTotali->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -91,31 +106,25 @@ TfrmStatistiche::TfrmStatistiche(QWidget* owner, const QString& archivePath, con
     lblTotali->setStyleSheet(QStringLiteral("QLabel#lblTotali { color: #1F2A3A; background: white; border: 1px solid "
                                             "#87CEEB; border-radius: 6px; padding: 8px; }"));
 
-    imgGrafico = new TStatisticsChart(QStringLiteral("imgGrafico"), panel);
-    imgGrafico->setGeometry(316, 80, 632, 466);
+    imgGrafico = new TStatisticsChart(QStringLiteral("imgGrafico"), panel());
 
-    lblAvanzamento = new QLabel(panel);
+    lblAvanzamento = new QLabel(panel());
     lblAvanzamento->setObjectName(QStringLiteral("lblAvanzamento"));
     lblAvanzamento->setFont(Look::verdana(9, true));
-    lblAvanzamento->setStyleSheet(QStringLiteral("color: %1;").arg(kDarkCyan.name()));
+    lblAvanzamento->setStyleSheet(QStringLiteral("color: %1;").arg(Look::darkCyan.name()));
     lblAvanzamento->setAlignment(Qt::AlignCenter);
-    lblAvanzamento->setGeometry(8, 550, 940, 20);
+    lblAvanzamento->setFixedHeight(20);
 
-    auto* statusBar = new QFrame(panel);
-    statusBar->setObjectName(QStringLiteral("shpInfo"));
-    statusBar->setGeometry(8, 574, 940, 32);
-    statusBar->setStyleSheet(
-        QStringLiteral("QFrame#shpInfo { background: %1; border-radius: 4px; }").arg(kSlateBlue.name()));
-    panInfo = new QLabel(QStringLiteral("Statistiche della collezione ") + m_archiveName + QLatin1Char('.'), panel);
-    panInfo->setObjectName(QStringLiteral("panInfo"));
-    panInfo->setFont(Look::tahoma(12));
-    panInfo->setStyleSheet(QStringLiteral("QLabel#panInfo { color: white; background: transparent; }"));
-    panInfo->setGeometry(14, 580, 928, 20);
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(8);
+    figures->addWidget(lblTotali);
+    figures->addWidget(imgGrafico, 1);
+    body()->addLayout(figures, 1);
+    body()->addSpacing(4);
+    body()->addWidget(lblAvanzamento);
 
-    m_hints = new THints(panInfo, this);
-    m_hints->addBackground(panel);
-    m_hints->addBackground(toolbar);
-    m_hints->addBackground(statusBar);
+    panInfo = statusLine();
+    m_hints = hints();
     m_hints->addCommand(cmdAnteprima, QStringLiteral("Anteprima di stampa delle statistiche."));
     m_hints->addCommand(cmdStampa, QStringLiteral("Stampa le statistiche."));
     m_hints->addCommand(cmdChiudi, QStringLiteral("Chiude la finestra delle statistiche."));
@@ -155,7 +164,7 @@ Breakdown TfrmStatistiche::breakdown() const
 
 void TfrmStatistiche::showEvent(QShowEvent* event)
 {
-    TFixedDialog::showEvent(event);
+    TFramedDialog::showEvent(event);
     if (!event->spontaneous() && !m_started)
         start();
 }
@@ -296,5 +305,5 @@ void TfrmStatistiche::done(int result)
 {
     if (m_work)
         m_work->stop = true;
-    TFixedDialog::done(result);
+    TFramedDialog::done(result);
 }

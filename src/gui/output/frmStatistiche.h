@@ -8,7 +8,7 @@
 #include "core/archive/Failure.h"
 #include "core/report/StatisticsLayout.h"
 #include "core/statistics/Statistics.h"
-#include "gui/widgets/FixedWindow.h"
+#include "gui/widgets/FramedDialog.h"
 
 class QComboBox;
 class QLabel;
@@ -24,7 +24,7 @@ class TStatisticsChart;
 // double-click brings a card to the sheet. The figures are computed off the
 // user-interface thread while the window shows a progress line. Per use:
 // created by the record sheet, shown modally, destroyed.
-class TfrmStatistiche : public TFixedDialog {
+class TfrmStatistiche : public TFramedDialog {
     Q_OBJECT
 public:
     TfrmStatistiche(QWidget* owner, const QString& archivePath, const QString& archiveName);
@@ -70,7 +70,7 @@ private:
     QLabel* lblTotali;
     TStatisticsChart* imgGrafico;
     QLabel* lblAvanzamento;
-    QLabel* panInfo;
+    TStatusLine* panInfo;
 
     QString m_archivePath;
     QString m_archiveName;

@@ -28,6 +28,9 @@ inline const QColor skyBlue{0x87, 0xCE, 0xEB};
 inline const QColor focusYellow{0xFF, 0xFF, 0x00};
 inline const QColor darkBlue{0x00, 0x00, 0x8B};
 inline const QColor orange{0xFF, 0xA5, 0x00};
+// The status strips of the windows of our own, and the statistics' progress line.
+inline const QColor slateBlue{0x6A, 0x5A, 0xCD};
+inline const QColor darkCyan{0x00, 0x8B, 0x8B};
 
 // The edit-field looks: alice-blue fill with a sky-blue outline, yellow fill
 // while the field has the focus. editFieldStyle() switches by itself on focus.

@@ -10,7 +10,8 @@ QFrame* rounded(QWidget* parent, const QString& name, const QRect& geometry, con
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setGeometry(geometry);
+    if (geometry.isValid())
+        frame->setGeometry(geometry);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: %3px; }")
                              .arg(name, QLatin1String(background))
                              .arg(radius));
