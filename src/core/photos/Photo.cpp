@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 #include "core/archive/RegularFile.h"
 #include "core/archive/SaveFile.h"
@@ -76,6 +77,8 @@ int bytesPerPixel(QImage::Format format)
     return format == QImage::Format_Invalid ? 8 : std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
 }
 
+std::atomic<qint64> fileDelayMs{0};
+
 bool isJpegSuffix(const QString& suffix)
 {
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe");
@@ -128,6 +131,11 @@ TPhoto::Counters& TPhoto::counters()
     return c;
 }
 
+void TPhoto::setFileDelay(std::chrono::milliseconds delay)
+{
+    fileDelayMs = delay.count();
+}
+
 TPhoto TPhoto::fromFile(const QString& path)
 {
     Verdict verdict = Verdict::Taken;
@@ -157,6 +165,8 @@ TPhoto TPhoto::readFile(const QString& path, bool decode, Verdict& verdict)
         verdict = why;
         return TPhoto();
     };
+    if (const qint64 delay = fileDelayMs.load(); delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     QFile file;
     if (!RegularFile::openForReading(file, path, RegularFile::Links::Follow))
         return refused(Verdict::NotAFile);

@@ -8,6 +8,7 @@
 #include "core/archive/Failure.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 // The display rule of every photo: centred in `area`, reduced keeping its
@@ -97,6 +98,10 @@ public:
         std::atomic<int> encodes{0};
     };
     static Counters& counters();
+
+    // Every photo file is opened only after this delay: how a stalled
+    // shared folder behaves, for benchmarks. None by default.
+    static void setFileDelay(std::chrono::milliseconds delay);
 
 private:
     // fromBytes(), or with `decode` false the verdict alone: a photo that
