@@ -4,7 +4,8 @@
 //
 // Goals: showing a card costs at most half of the full decode, stepping to
 // a card read ahead at most a twentieth, and so does the command that steps to
-// a card not read ahead (its photos come later); saving an
+// a card not read ahead (its photos come later), even when every photo file
+// takes 2 s to open; saving an
 // unchanged card decodes and encodes nothing; browsing keeps the memory of a
 // few cards, not of the collection. The ratios of the medians are printed at
 // the end.
@@ -197,6 +198,31 @@ void BM_LeafAtSteadyPace(benchmark::State& state)
 }
 BENCHMARK(BM_LeafAtSteadyPace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(2);
 
+// "Avanti" while the photo folder stalls: every photo file takes 2 s to
+// open, as on a shared folder that hangs. The command's own time: the
+// photos come later, and the window answers meanwhile.
+void BM_BrowseWhilePhotoFolderStalls(benchmark::State& state)
+{
+    g->sheet->subMostraScheda(1);
+    waitForPhotos();
+    TPhotoPreparer::waitUntilIdle();
+    TPhoto::setFileDelay(std::chrono::seconds(2));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (named<QLabel>(g->sheet, "lblPosizione")->text() == QString::number(kCards))
+            g->sheet->subMostraScheda(1);
+        // Nothing read ahead stands: every step opens its files anew.
+        ::utimensat(AT_FDCWD, QFile::encodeName(g->photoA).constData(), nullptr, 0);
+        ::utimensat(AT_FDCWD, QFile::encodeName(g->photoB).constData(), nullptr, 0);
+        state.ResumeTiming();
+        g->sheet->cmdAvantiClick();
+    }
+    TPhoto::setFileDelay(std::chrono::milliseconds(0));
+    waitForPhotos();
+    TPhotoPreparer::waitUntilIdle();
+}
+BENCHMARK(BM_BrowseWhilePhotoFolderStalls)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
 void BM_SaveUnchangedCard(benchmark::State& state)
 {
     g->sheet->subMostraScheda(1);
@@ -277,8 +303,9 @@ int main(int argc, char** argv)
     setUp();
     BenchSupport::RatioReporter reporter(
         "BM_FullDecodeBaseline", "full decode of both photos",
-        "show <= 0.50 x, prepared neighbour <= 0.05 x, cold card command <= 0.05 x",
-        {"BM_ShowCard", "BM_ShowColdCardCommand", "BM_ShowPreparedNeighbour", "BM_SaveUnchangedCard", "BM_ZoomDecode"});
+        "show <= 0.50 x, prepared neighbour <= 0.05 x, cold card command <= 0.05 x, stalled folder <= 0.05 x",
+        {"BM_ShowCard", "BM_ShowColdCardCommand", "BM_ShowPreparedNeighbour", "BM_BrowseWhilePhotoFolderStalls",
+         "BM_SaveUnchangedCard", "BM_ZoomDecode"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     delete g;

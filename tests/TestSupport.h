@@ -16,11 +16,13 @@
 #include "core/archive/ProgramFolder.h"
 #include "core/system/TMisc.h"
 #include "gui/app/WindowSet.h"
+#include "gui/sheet/PhotoSlot.h"
 #include "gui/sheet/frmCartoline.h"
 #include "gui/shell/frmAvvio.h"
 #include "gui/widgets/Dialogs.h"
 #include "gui/widgets/Look.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -168,6 +170,21 @@ inline void clickChoosingFile(QAbstractButton* button, const QString& path)
 {
     Dialogs::setNextFileName(path);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// True once no photo slot of `window` is still reading a file given to it.
+inline bool photoPicksSettled(const QWidget* window)
+{
+    const QList<TPhotoSlot*> photoSlots = window->findChildren<TPhotoSlot*>();
+    return std::none_of(photoSlots.cbegin(), photoSlots.cend(), [](const TPhotoSlot* s) { return s->isPicking(); });
+}
+
+// Clicks a photo slot's folder button, answering its dialog with `path`, and
+// waits until the file is read.
+inline void choosePhotoFile(QAbstractButton* button, const QString& path)
+{
+    clickChoosingFile(button, path);
+    QTRY_VERIFY(photoPicksSettled(button->window()));
 }
 
 // Fills the five fields a card needs before it can be saved.

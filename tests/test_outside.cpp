@@ -428,6 +428,7 @@ private slots:
         auto* image = named<TImageView>(sheet, slot.endsWith(QLatin1String("02")) ? "imgFoto02" : "imgFoto");
         const QSize before = image->photo().size();
         QCOMPARE(dropFiles(named<QWidget>(sheet, slot.toLatin1().constData()), files), accepted);
+        QTRY_VERIFY(photoPicksSettled(sheet));
         QCOMPARE(image->photo().size(), accepted ? QSize(120, 90) : before);
         QCOMPARE(shownTexts(), QStringList());
     }
@@ -442,6 +443,7 @@ private slots:
         auto* image = named<TImageView>(sheet, "imgFoto");
         QVERIFY(dropFiles(image, {outside(QStringLiteral("buona.jpg"))}));
         QVERIFY(dropFiles(image, {outside(QStringLiteral("rotta.jpg"))}));
+        QTRY_VERIFY(photoPicksSettled(sheet));
         QCOMPARE(image->photo().size(), named<TImageView>(sheet, "imgBianco")->photo().size());
         QCOMPARE(shownTexts(), QStringList());
     }

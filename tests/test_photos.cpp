@@ -10,11 +10,14 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <functional>
@@ -28,6 +31,8 @@
 #include "TestSupport.h"
 #include "core/archive/Archivio.h"
 #include "core/archive/CompanionFiles.h"
+#include "core/history/CardHistory.h"
+#include "core/import/Importazione.h"
 #include "core/photos/DecodeCost.h"
 #include "core/photos/Photo.h"
 #include "core/photos/PhotoPreparer.h"
@@ -35,6 +40,7 @@
 #include "gui/photos/frmZoom.h"
 #include "gui/sheet/FrameSource.h"
 #include "gui/sheet/frmCartoline.h"
+#include "gui/sheet/frmVersioni.h"
 #include "gui/sheet/frmWebCam.h"
 #include "gui/shell/frmAvvio.h"
 #include "gui/widgets/ImageView.h"
@@ -71,6 +77,42 @@ double difference(const QImage& a, const QImage& b)
         }
     }
     return double(total) / (3.0 * a.width() * a.height());
+}
+
+// Drops the file at `path` on the middle of `target`, as the file manager
+// does; true when the drop was taken.
+bool dropFile(QWidget* target, const QString& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = target->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && drop.isAccepted();
+}
+
+// Puts at `path` a file the photo reader refuses, of the kind named.
+bool plantRefusedPhoto(const QString& kind, const QString& path)
+{
+    QFile::remove(path);
+    if (kind == QLatin1String("pipe"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("svgz"))
+        return writeFile(path, compressedSvg(64 << 10));
+    if (kind == QLatin1String("png")) {
+        HandMadePng png;
+        png.size = QSize(60000, 60000);
+        return writeFile(path, handMadePng(png));
+    }
+    QFile file(path);
+    const QByteArray jpeg = encoded(halves(QSize(64, 48)), "jpg");
+    return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size()
+           && file.resize(DecodeCost::kMaxFileBytes + 1); // sparse
 }
 
 // A webcam window's source where no camera is: frames are put into the
@@ -210,7 +252,7 @@ private slots:
     {
         openSheet(0);
         const QString wide = picture(QStringLiteral("larga.jpg"), encoded(halves(QSize(800, 600)), "jpg"));
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"), wide);
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"), wide);
         const TPhoto before = named<TImageView>(sheet, "imgFoto")->photo();
         Dialogs::takeFileRequests();
 
@@ -247,7 +289,7 @@ private slots:
     {
         openSheet(0);
         const QString source = picture(QStringLiteral("reflex.jpg"), encoded(halves(QSize(4000, 3000)), "jpg", 85));
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"), source);
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"), source);
         QCOMPARE(named<TImageView>(sheet, "imgFoto")->photo().size(), QSize(4000, 3000));
         QCOMPARE(named<TImageView>(sheet, "imgFoto")->drawnRect(), QRect(9, 0, 347, 260));
 
@@ -272,8 +314,8 @@ private slots:
     void smallBitmapIsDrawnAtItsOwnSizeAndStoredAsJpeg()
     {
         openSheet(0);
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto02"),
-                          picture(QStringLiteral("piccola.bmp"), encoded(halves(QSize(200, 100)), "bmp")));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto02"),
+                        picture(QStringLiteral("piccola.bmp"), encoded(halves(QSize(200, 100)), "bmp")));
         QCOMPARE(named<TImageView>(sheet, "imgFoto02")->drawnRect(), QRect(83, 80, 200, 100));
         const QImage shot = frameOf(named<TImageView>(sheet, "imgFoto02"));
         QVERIFY(near(shot.pixel(4 + 82, 4 + 130), Qt::white, 2));
@@ -314,8 +356,8 @@ private slots:
     {
         openSheet(0);
         // Stored lying 400x200, red half on the left; the mark says turn right.
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
-                          picture(QStringLiteral("telefono.jpg"), turnedJpeg(halves(QSize(400, 200)), 6)));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
+                        picture(QStringLiteral("telefono.jpg"), turnedJpeg(halves(QSize(400, 200)), 6)));
         QCOMPARE(named<TImageView>(sheet, "imgFoto")->photo().size(), QSize(200, 400));
         QCOMPARE(named<TImageView>(sheet, "imgFoto")->drawnRect(), QRect(118, 0, 130, 260));
         const QImage shot = frameOf(named<TImageView>(sheet, "imgFoto"));
@@ -348,10 +390,10 @@ private slots:
         if (writeB)
             QVERIFY(writeFile(photoFile(Photo::B, 1), encoded(halves(QSize(300, 200)), "jpg")));
         // Something else on screen first, so that the placeholders are news.
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
-                          picture(QStringLiteral("a.jpg"), encoded(halves(QSize(64, 64)), "jpg")));
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto02"),
-                          picture(QStringLiteral("b.jpg"), encoded(halves(QSize(64, 64)), "jpg")));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
+                        picture(QStringLiteral("a.jpg"), encoded(halves(QSize(64, 64)), "jpg")));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto02"),
+                        picture(QStringLiteral("b.jpg"), encoded(halves(QSize(64, 64)), "jpg")));
 
         QTest::mouseClick(named<TPictureButton>(sheet, "cmdPrimo"), Qt::LeftButton);
         QTRY_VERIFY(photosShown(sheet));
@@ -490,10 +532,10 @@ private slots:
         const QString loaded = picture(QStringLiteral("nuova.jpg"), encoded(halves(QSize(300, 200)), "jpg", 85));
         const QImage captured = halves(QSize(320, 240));
         if (action == QLatin1String("load B")) {
-            clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto02"), loaded);
+            choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto02"), loaded);
         } else if (action == QLatin1String("bad load A")) {
-            clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
-                              picture(QStringLiteral("elenco.jpg"), "Elenco dei modellini"));
+            choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
+                            picture(QStringLiteral("elenco.jpg"), "Elenco dei modellini"));
         } else if (action == QLatin1String("erase A")) {
             QTest::mouseClick(named<TPictureButton>(sheet, "btnCancFoto"), Qt::LeftButton);
         } else if (action == QLatin1String("capture A")) {
@@ -565,8 +607,8 @@ private slots:
         openSheet(0);
         // A file where the photo folder should be: the folder cannot be made.
         QVERIFY(writeFile(CompanionFiles::photoFolder(), "in the way"));
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
-                          picture(QStringLiteral("nave.jpg"), encoded(halves(QSize(640, 480)), "jpg")));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
+                        picture(QStringLiteral("nave.jpg"), encoded(halves(QSize(640, 480)), "jpg")));
         const TPhoto loaded = named<TImageView>(sheet, "imgFoto")->photo();
         fillRequiredFields(sheet);
         save();
@@ -595,15 +637,15 @@ private slots:
     void aFileThatIsNoPictureLeavesThePlaceholder()
     {
         openSheet(0);
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto02"),
-                          picture(QStringLiteral("buona.jpg"), encoded(halves(QSize(64, 48)), "jpg")));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto02"),
+                        picture(QStringLiteral("buona.jpg"), encoded(halves(QSize(64, 48)), "jpg")));
         const TPhoto kept = named<TImageView>(sheet, "imgFoto02")->photo();
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
-                          picture(QStringLiteral("elenco.jpg"), "Elenco dei modellini"));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
+                        picture(QStringLiteral("elenco.jpg"), "Elenco dei modellini"));
         QVERIFY(
             named<TImageView>(sheet, "imgFoto")->photo().sharesWith(named<TImageView>(sheet, "imgBianco")->photo()));
         QVERIFY(named<TImageView>(sheet, "imgFoto02")->photo().sharesWith(kept));
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"), program->file(QStringLiteral("sparita.jpg")));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"), program->file(QStringLiteral("sparita.jpg")));
         QVERIFY(
             named<TImageView>(sheet, "imgFoto")->photo().sharesWith(named<TImageView>(sheet, "imgBianco")->photo()));
         QVERIFY(Dialogs::takeShown().isEmpty());
@@ -756,7 +798,7 @@ private slots:
             QVERIFY(!showsPlaceholders());
             const QString picked = program->file(QStringLiteral("enorme.jpg"));
             QVERIFY(writeBomb(picked));
-            clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"), picked);
+            choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"), picked);
             QVERIFY(named<TImageView>(sheet, "imgFoto")
                         ->photo()
                         .sharesWith(named<TImageView>(sheet, "imgBianco")->photo()));
@@ -782,6 +824,89 @@ private slots:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.size(), pickedWithTheButton || fileSize == 0 ? qint64(photoA.size()) : fileSize);
         QCOMPARE(kept.read(photoA.size()), photoA);
+    }
+
+    // A file the photo reader refuses, wherever it is given as a photo: the
+    // import's photo column marks it unreadable and says why, Sfoglia and a
+    // drop leave the placeholder, the versions window previews no photo.
+    // No box is shown, and the window answers all the while.
+    void aFileThePhotoReaderRefusesIsRefusedEverywhere_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("verdict");
+        const std::tuple<const char*, const char*, TPhoto::Verdict> kinds[] = {
+            {"pipe", "a named pipe", TPhoto::Verdict::NotAFile},
+            {"svgz", "a compressed SVG", TPhoto::Verdict::NotAPhoto},
+            {"png", "a PNG declaring 60000²", TPhoto::Verdict::TooCostly},
+            {"long", "a file longer than any photo", TPhoto::Verdict::TooLong}};
+        for (const auto& [kind, name, verdict] : kinds)
+            for (const char* where : {"import", "Sfoglia", "drop", "versions"})
+                QTest::addRow("%s, %s", name, where)
+                    << QString::fromLatin1(kind) << QString::fromLatin1(where) << int(verdict);
+    }
+
+    void aFileThePhotoReaderRefusesIsRefusedEverywhere()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, where);
+        QFETCH(int, verdict);
+        openSheet(1);
+        const QString good = picture(QStringLiteral("buona.jpg"), encoded(halves(QSize(640, 480)), "jpg"));
+        QString path = program->file(QStringLiteral("rifiutata.jpg"));
+        if (where == QLatin1String("versions")) {
+            // A card saved twice with its photo: the version before the
+            // second save keeps a copy of it, which is then replaced.
+            QTest::mouseClick(named<TPictureButton>(sheet, "cmdPrimo"), Qt::LeftButton);
+            choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"), good);
+            fillRequiredFields(sheet);
+            save();
+            save();
+            Dialogs::takeShown();
+            const std::vector<CardHistory::TVersion> versions = CardHistory::versions(archivePath, 1);
+            QVERIFY(!versions.empty());
+            path = versions.front().photoA;
+            QVERIFY(!path.isEmpty());
+        } else if (where != QLatin1String("import")) {
+            choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"), good);
+            QCOMPARE(named<TImageView>(sheet, "imgFoto")->photo().size(), QSize(640, 480));
+        }
+        QVERIFY(plantRefusedPhoto(kind, path));
+
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start();
+        auto* image = named<TImageView>(sheet, "imgFoto");
+        if (where == QLatin1String("import")) {
+            const Importazione::Cella cell = Importazione::Normalizza(Importazione::FotoA, path);
+            QCOMPARE(cell.problemi, unsigned(Importazione::FileIlleggibile));
+            QCOMPARE(int(cell.foto), verdict);
+        } else if (where == QLatin1String("Sfoglia")) {
+            clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"), path);
+            QTRY_VERIFY_WITH_TIMEOUT(photoPicksSettled(sheet) && ticks >= 3, 1000);
+            QVERIFY(image->photo().sharesWith(named<TImageView>(sheet, "imgBianco")->photo()));
+        } else if (where == QLatin1String("drop")) {
+            // What is not a plain file is not even taken: the slot keeps its photo.
+            const bool taken = dropFile(image, path);
+            QCOMPARE(taken, kind != QLatin1String("pipe"));
+            QTRY_VERIFY_WITH_TIMEOUT(photoPicksSettled(sheet) && ticks >= 3, 1000);
+            if (taken)
+                QVERIFY(image->photo().sharesWith(named<TImageView>(sheet, "imgBianco")->photo()));
+            else
+                QCOMPARE(image->photo().size(), QSize(640, 480));
+        } else {
+            TfrmVersioni window(sheet, archivePath, 1);
+            QSignalSpy loaded(&window, &TfrmVersioni::loaded);
+            window.show();
+            QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 1000);
+            QSignalSpy previewed(&window, &TfrmVersioni::previewShown);
+            QTRY_VERIFY_WITH_TIMEOUT(previewed.count() == 1 && ticks >= 3, 1000);
+            QCOMPARE(named<QListWidget>(&window, "lstVersioni")->currentRow(), 0);
+            QVERIFY(named<TImageView>(&window, "imgFotoA")->photo().isNull());
+        }
+        QVERIFY(Dialogs::takeShown().isEmpty());
     }
 
     // Read only as the raster pictures a photo is (JPEG, PNG, BMP, GIF, WebP,
@@ -1026,7 +1151,7 @@ private slots:
         QVERIFY(writeFile(program->file(QStringLiteral("ostacolo")), "a file, not a folder"));
         QVERIFY(QDir().mkpath(program->file(QStringLiteral("Esportate"))));
         const QString source = picture(QStringLiteral("sorgente.jpg"), encoded(halves(QSize(1600, 1200)), "jpg", 80));
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto02"), source);
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto02"), source);
         const TPhoto loaded = named<TImageView>(sheet, "imgFoto02")->photo();
 
         clickChoosingFile(named<TPictureButton>(sheet, "btnSalvaFoto02"),
@@ -1086,8 +1211,8 @@ private slots:
     {
         QFETCH(QString, clickOn);
         openSheet(0);
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto02"),
-                          picture(QStringLiteral("grande.jpg"), encoded(halves(QSize(4000, 3000)), "jpg", 60)));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto02"),
+                        picture(QStringLiteral("grande.jpg"), encoded(halves(QSize(4000, 3000)), "jpg", 60)));
         const TPhoto slotPhoto = named<TImageView>(sheet, "imgFoto02")->photo();
 
         bool closedByClick = false;
@@ -1236,8 +1361,8 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("MINIARCA_SHOTS"))
             sheet->grab().save(qEnvironmentVariable("MINIARCA_SHOTS") + QStringLiteral("/frmCartoline_loading.png"));
         const QImage picked = halves(QSize(321, 123));
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto02"),
-                          picture(QStringLiteral("b.jpg"), encoded(picked, "jpg")));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto02"),
+                        picture(QStringLiteral("b.jpg"), encoded(picked, "jpg")));
         fillRequiredFields(sheet);
         save();
         QCOMPARE(shownTexts(), QStringList{QStringLiteral(
@@ -1379,8 +1504,8 @@ private slots:
         QTRY_VERIFY(photosShown(sheet));
         TPhotoPreparer::waitUntilIdle(); // cards 1 and 3 are read ahead, 2 is kept
         const QImage loaded = halves(QSize(333, 111));
-        clickChoosingFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
-                          picture(QStringLiteral("nuova.jpg"), encoded(loaded, "jpg")));
+        choosePhotoFile(named<TPictureButton>(sheet, "btnCaricaFoto"),
+                        picture(QStringLiteral("nuova.jpg"), encoded(loaded, "jpg")));
         fillRequiredFields(sheet);
         save();
         shownTexts();

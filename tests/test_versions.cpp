@@ -113,9 +113,9 @@ private slots:
                      qPrintable(list->item(0)->text()));
             auto* grid = named<QTableWidget>(w, "grdCampi");
             QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("Amerigo Vespucci"));
-            QVERIFY(grid->item(0, 1)->background() != QBrush());          // Nome differs
-            QCOMPARE(grid->item(1, 1)->background(), QBrush());           // Tipologia does not
-            QVERIFY(!named<TImageView>(w, "imgFotoA")->photo().isNull()); // the photo kept with it
+            QVERIFY(grid->item(0, 1)->background() != QBrush());              // Nome differs
+            QCOMPARE(grid->item(1, 1)->background(), QBrush());               // Tipologia does not
+            QTRY_VERIFY(!named<TImageView>(w, "imgFotoA")->photo().isNull()); // the photo kept with it
             QVERIFY(named<TImageView>(w, "imgFotoB")->photo().isNull());
             keepShot(w, QStringLiteral("frmVersioni"));
             QTest::mouseClick(named<TPictureButton>(w, "cmdRipristina"), Qt::LeftButton);

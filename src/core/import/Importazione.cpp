@@ -5,15 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImage>
-#include <QImageReader>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/archive/CompanionFiles.h"
-#include "core/archive/RegularFile.h"
 #include "core/export/Export.h"
 #include "core/formats/Amount.h"
 #include "core/formats/CodePage.h"
@@ -192,17 +189,6 @@ QString percorsoDi(const QString& testo, const QString& cartella)
     return p;
 }
 
-bool immagineLeggibile(const QString& percorso)
-{
-    // The collector's own file, so a link is followed; a named pipe there
-    // would hold the opening until a writer came.
-    QFile file;
-    if (!RegularFile::openForReading(file, percorso, RegularFile::Links::Follow))
-        return false;
-    QImageReader lettore(&file);
-    return lettore.canRead();
-}
-
 // Fits a text into a field as the record's writer stores it.
 void adatta(Campo campo, Cella& cella)
 {
@@ -247,9 +233,13 @@ Cella normalizza(int destinazione, const QString& grezzo, const QString& cartell
     if (destinazione == FotoA || destinazione == FotoB || destinazione == Allegato) {
         cella.testo = percorsoDi(t, cartella);
         if (controllaFile) {
+            // A photo is judged as the sheet would read it, by the photo
+            // reader alone: a pipe, a vector picture or a bomb is never taken.
+            if (destinazione != Allegato)
+                cella.foto = TPhoto::judgeFile(cella.testo);
             const bool buono = destinazione == Allegato
                                    ? QFileInfo(cella.testo).isFile() && QFileInfo(cella.testo).isReadable()
-                                   : immagineLeggibile(cella.testo);
+                                   : cella.foto == TPhoto::Verdict::Taken;
             if (!buono)
                 cella.problemi |= FileIlleggibile;
         }
@@ -534,37 +524,12 @@ struct FileDellaRiga {
     QStringList allegati;
 };
 
-// A photo into its companion file: a JPEG as it is, anything else converted.
+// A photo into its companion file, read through the photo reader: a JPEG
+// it takes as its very bytes, anything else encoded within the decode budget.
 bool copiaFoto(const QString& da, const QString& a)
 {
-    QFile sorgente;
-    if (!RegularFile::openForReading(sorgente, da, RegularFile::Links::Follow))
-        return false;
-    QImageReader lettore(&sorgente);
-    if (!lettore.canRead())
-        return false;
-    const QString parziale = a + QStringLiteral(".importazione");
-    QFile::remove(parziale);
-    bool fatto = false;
-    if (lettore.format() == "jpeg") {
-        // The bytes of the file judged above, not of whatever the name holds now.
-        QFile copia(parziale);
-        fatto = sorgente.seek(0) && copia.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-        while (fatto && !sorgente.atEnd()) {
-            const QByteArray pezzo = sorgente.read(qint64{1} << 20);
-            fatto = !pezzo.isEmpty() && copia.write(pezzo) == pezzo.size();
-        }
-        fatto = fatto && copia.flush();
-    } else {
-        const QImage immagine = lettore.read();
-        fatto = !immagine.isNull() && immagine.save(parziale, "JPG");
-    }
-    if (!fatto) {
-        QFile::remove(parziale);
-        return false;
-    }
-    QFile::remove(a);
-    return QFile::rename(parziale, a);
+    const TPhoto foto = TPhoto::fromFile(da);
+    return !foto.isNull() && foto.writeJpeg(a);
 }
 
 } // namespace

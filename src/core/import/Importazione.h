@@ -10,6 +10,7 @@
 #include "core/archive/Archivio.h"
 #include "core/archive/Scheda.h"
 #include "core/import/LettoreTabella.h"
+#include "core/photos/Photo.h"
 
 // The import of a table into an archive: which card field each column fills,
 // what every cell becomes once stored and what is wrong with it, and the
@@ -46,6 +47,8 @@ inline constexpr int NumeroProblemi = 6;
 struct Cella {
     QString testo; // as it will be stored (cut to the field's room)
     unsigned problemi = 0;
+    // In a photo column: what the photo reader makes of the file.
+    TPhoto::Verdict foto = TPhoto::Verdict::Taken;
 };
 
 // A cell's raw text turned into what a column with that destination stores.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 #include "core/archive/RegularFile.h"
 #include "core/archive/SaveFile.h"
@@ -76,6 +77,8 @@ int bytesPerPixel(QImage::Format format)
     return format == QImage::Format_Invalid ? 8 : std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
 }
 
+std::atomic<qint64> fileDelayMs{0};
+
 bool isJpegSuffix(const QString& suffix)
 {
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe");
@@ -128,33 +131,70 @@ TPhoto::Counters& TPhoto::counters()
     return c;
 }
 
+void TPhoto::setFileDelay(std::chrono::milliseconds delay)
+{
+    fileDelayMs = delay.count();
+}
+
 TPhoto TPhoto::fromFile(const QString& path)
+{
+    Verdict verdict = Verdict::Taken;
+    return readFile(path, true, verdict);
+}
+
+TPhoto TPhoto::fromBytes(const QByteArray& bytes)
+{
+    Verdict verdict = Verdict::Taken;
+    return read(bytes, true, verdict);
+}
+
+TPhoto::Verdict TPhoto::judgeFile(const QString& path)
+{
+    Verdict verdict = Verdict::Taken;
+    readFile(path, false, verdict);
+    return verdict;
+}
+
+TPhoto TPhoto::readFile(const QString& path, bool decode, Verdict& verdict)
 {
     // Judged before it is read: only a plain file (opening a named pipe
     // would wait for a writer), no longer than a photo is, whose first
     // bytes are those of a photo format. A photo may be the collector's own
     // file, brought from anywhere: a link to one is followed.
+    auto refused = [&verdict](Verdict why) {
+        verdict = why;
+        return TPhoto();
+    };
+    if (const qint64 delay = fileDelayMs.load(); delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     QFile file;
-    if (!RegularFile::openForReading(file, path, RegularFile::Links::Follow) || file.size() > DecodeCost::kMaxFileBytes)
-        return {};
+    if (!RegularFile::openForReading(file, path, RegularFile::Links::Follow))
+        return refused(Verdict::NotAFile);
+    if (file.size() > DecodeCost::kMaxFileBytes)
+        return refused(Verdict::TooLong);
     if (photoFormatOf(&file).isEmpty())
-        return {};
+        return refused(Verdict::NotAPhoto);
     const QByteArray bytes = file.readAll();
     if (bytes.size() > DecodeCost::kMaxFileBytes) // grown since
-        return {};
-    return fromBytes(bytes);
+        return refused(Verdict::TooLong);
+    return read(bytes, decode, verdict);
 }
 
-TPhoto TPhoto::fromBytes(const QByteArray& bytes)
+TPhoto TPhoto::read(const QByteArray& bytes, bool decode, Verdict& verdict)
 {
+    auto refused = [&verdict](Verdict why) {
+        verdict = why;
+        return TPhoto();
+    };
+    verdict = Verdict::Taken;
     if (bytes.isEmpty())
-        return {};
+        return refused(Verdict::NotAPhoto);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     const QByteArray format = photoFormatOf(&buffer);
     if (format.isEmpty())
-        return {};
+        return refused(Verdict::NotAPhoto);
     QImageReader reader;
     readOnlyAs(reader, &buffer, format);
     if (format != "jpeg") {
@@ -163,27 +203,32 @@ TPhoto TPhoto::fromBytes(const QByteArray& bytes)
         if (format == "png") {
             const std::optional<qint64> text = DecodeCost::pngTextBytes(bytes, DecodeCost::kMaxPngTextBytes);
             if (!text || *text > DecodeCost::kMaxPngTextBytes)
-                return {};
+                return refused(Verdict::TooCostly);
         }
         QSize declared = reader.size();
         if (format == "gif") {
             // The reader tells the first picture's size, but decodes onto the screen.
             const std::optional<QSize> canvas = DecodeCost::gifCanvas(bytes);
             if (!canvas)
-                return {};
+                return refused(Verdict::NotAPhoto);
             declared = declared.expandedTo(*canvas);
         }
         if (declared.isEmpty())
-            return {};
+            return refused(Verdict::NotAPhoto);
         reader.setAutoTransform(true);
         const qint64 cost = DecodeCost::rasterDecodeBytes(declared, bytesPerPixel(reader.imageFormat()),
                                                           reader.transformation()
                                                               != QImageIOHandler::TransformationNone);
+        if (cost > DecodeCost::photoBudget().capacity())
+            return refused(Verdict::TooCostly);
+        if (!decode)
+            return {};
         const DecodeCost::Budget::Hold hold(DecodeCost::photoBudget(), cost);
         if (!hold.held())
-            return {};
+            return refused(Verdict::TooCostly);
         counters().decodes++;
-        return fromImage(reader.read());
+        const TPhoto photo = fromImage(reader.read());
+        return photo.isNull() ? refused(Verdict::NotAPhoto) : photo;
     }
     // A JPEG: only its header is read, for the size and the orientation
     // mark. The pixels are decoded when something is to be drawn, at the
@@ -191,14 +236,16 @@ TPhoto TPhoto::fromBytes(const QByteArray& bytes)
     auto data = std::make_shared<Data>();
     data->storedSize = reader.size();
     if (data->storedSize.isEmpty())
-        return {};
+        return refused(Verdict::NotAPhoto);
     // A file whose every decode would take more than the bound, in memory
     // or in passes over the picture, is one that cannot be read, however
     // few bytes it has.
     const std::optional<DecodeCost::JpegLayout> layout = DecodeCost::readJpegLayout(bytes);
-    if (!layout || layout->stored != data->storedSize || DecodeCost::leastJpegDecodeBytes(*layout) > DecodeCost::kBound
+    if (!layout || layout->stored != data->storedSize)
+        return refused(Verdict::NotAPhoto);
+    if (DecodeCost::leastJpegDecodeBytes(*layout) > DecodeCost::kBound
         || DecodeCost::jpegScanCount(bytes, DecodeCost::kMaxScans) > DecodeCost::kMaxScans)
-        return {};
+        return refused(Verdict::TooCostly);
     data->layout = *layout;
     data->turn = reader.transformation();
     data->size = data->turn & QImageIOHandler::TransformationRotate90 ? data->storedSize.transposed()

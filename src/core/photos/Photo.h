@@ -8,6 +8,7 @@
 #include "core/archive/Failure.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 // The display rule of every photo: centred in `area`, reduced keeping its
@@ -41,6 +42,17 @@ public:
     // here. A null photo when the file is missing or not a readable image.
     static TPhoto fromFile(const QString& path);
     static TPhoto fromBytes(const QByteArray& bytes);
+
+    // What the gate makes of a file offered as a photo, from its kind, its
+    // length and its header alone: nothing is decoded to tell.
+    enum class Verdict {
+        Taken,
+        NotAFile,  // missing, a folder, a named pipe, or not to be opened
+        TooLong,   // longer than any photo (DecodeCost::kMaxFileBytes)
+        NotAPhoto, // not a JPEG, PNG, BMP, GIF, WebP or TIFF picture (an SVG is not)
+        TooCostly, // its header declares more than one decode may take
+    };
+    static Verdict judgeFile(const QString& path);
     // Pixels with no file behind them. Transparency is laid on white, as a
     // JPEG will show it.
     static TPhoto fromImage(const QImage& image);
@@ -87,7 +99,16 @@ public:
     };
     static Counters& counters();
 
+    // Every photo file is opened only after this delay: how a stalled
+    // shared folder behaves, for benchmarks. None by default.
+    static void setFileDelay(std::chrono::milliseconds delay);
+
 private:
+    // fromBytes(), or with `decode` false the verdict alone: a photo that
+    // is not a JPEG then comes back null even when taken.
+    static TPhoto read(const QByteArray& bytes, bool decode, Verdict& verdict);
+    static TPhoto readFile(const QString& path, bool decode, Verdict& verdict);
+
     struct Data;
     std::shared_ptr<const Data> d;
 };

@@ -160,6 +160,8 @@ void TfrmCartoline::stopPhotoReading()
 void TfrmCartoline::settlePhotos()
 {
     m_photos->settle();
+    m_photoA->settlePick();
+    m_photoB->settlePick();
 }
 
 bool TfrmCartoline::subSalvaFotoScheda(TFailure* failure)

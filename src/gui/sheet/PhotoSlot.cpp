@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QtConcurrent>
 
 #include "gui/photos/frmZoom.h"
 #include "gui/sheet/PhotoSaving.h"
@@ -82,6 +83,10 @@ TPhotoSlot::TPhotoSlot(int digit, int top, const TPhoto& placeholder, Dialogs::F
     }
 
     connect(imgFoto, &TImageView::photoChanged, this, [this] { m_unread = false; });
+    connect(&m_picked, &QFutureWatcherBase::finished, this, [this] {
+        if (m_picking)
+            showPicked(m_picked.result());
+    });
 
     // A picture dropped from the file manager loads as one picked with the
     // folder button: the same kinds of file, the same reading.
@@ -103,11 +108,13 @@ const TPhoto& TPhotoSlot::photo() const
 
 void TPhotoSlot::showPhoto(const TPhoto& photo, const QImage& shown)
 {
+    m_picking = false;
     imgFoto->setPhoto(photo, shown);
 }
 
 void TPhotoSlot::showPlaceholder()
 {
+    m_picking = false;
     imgFoto->setPhoto(imgBianco->photo());
 }
 
@@ -119,6 +126,7 @@ void TPhotoSlot::showUnreadPlaceholder()
 
 void TPhotoSlot::showLoading()
 {
+    m_picking = false;
     imgFoto->setLoading(true);
 }
 
@@ -127,8 +135,9 @@ bool TPhotoSlot::isLoading() const
     return imgFoto->isLoading();
 }
 
-bool TPhotoSlot::storeTo(const QString& path, TFailure* failure) const
+bool TPhotoSlot::storeTo(const QString& path, TFailure* failure)
 {
+    settlePick();
     // A file that could not be read may still be the collector's only copy
     // of the photo (or of the other one, shown as a placeholder beside it);
     // a file being read is the photo itself.
@@ -148,13 +157,25 @@ void TPhotoSlot::btnCaricaFotoClick()
 
 void TPhotoSlot::loadFile(const QString& path)
 {
-    const TPhoto photo = TPhoto::fromFile(path);
-    const QImage shown = photo.decode(imgFoto->decodeSizeFor(photo));
-    if (shown.isNull()) {
+    // The collector chose this file: the card's own photo, if still on its
+    // way, no longer goes to this slot.
+    imgFoto->setLoading(false);
+    m_picking = true;
+    m_picked.setFuture(QtConcurrent::run(readForDisplay, path, imgFoto->size(), imgFoto->devicePixelRatioF()));
+}
+
+void TPhotoSlot::settlePick()
+{
+    if (m_picking)
+        showPicked(m_picked.result());
+}
+
+void TPhotoSlot::showPicked(const TShownPhoto& read)
+{
+    if (read.shown.isNull())
         showUnreadPlaceholder();
-        return;
-    }
-    showPhoto(photo, shown);
+    else
+        showPhoto(read.photo, read.shown);
 }
 
 void TPhotoSlot::btnAcquisisciFotoClick()
@@ -165,6 +186,7 @@ void TPhotoSlot::btnAcquisisciFotoClick()
 void TPhotoSlot::btnSalvaFotoClick()
 {
     emit photoNeeded();
+    settlePick();
     PhotoSaving::saveToDisk(window(), m_saveDialog, imgFoto->photo(), saveFailedMessage());
 }
 
@@ -176,6 +198,7 @@ void TPhotoSlot::btnCancFotoClick()
 void TPhotoSlot::btnZoomFotoClick()
 {
     emit photoNeeded();
+    settlePick();
     TfrmZoom zoom(window(), imgFoto->photo());
     zoom.exec();
 }

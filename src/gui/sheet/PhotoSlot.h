@@ -1,4 +1,5 @@
 #pragma once
+#include <QFutureWatcher>
 #include <QWidget>
 
 #include "core/photos/Photo.h"
@@ -52,12 +53,18 @@ public:
     bool isLoading() const;
 
     // Writes the slot's picture to a record's photo file (see isUnread()
-    // and isLoading()).
-    bool storeTo(const QString& path, TFailure* failure = nullptr) const;
+    // and isLoading()); a picked file on its way is waited for.
+    bool storeTo(const QString& path, TFailure* failure = nullptr);
 
     void btnCaricaFotoClick();
-    // Reads a picture file into the slot, as the folder button does with the file picked.
+    // Reads a picture file into the slot, as the folder button does with
+    // the file picked: off the user-interface thread, the slot keeping its
+    // picture until the file is read. Any other change of the picture
+    // meanwhile wins, and the file's reading goes nowhere.
     void loadFile(const QString& path);
+    bool isPicking() const { return m_picking; }
+    // Waits for the file on its way and shows it: for saving, zoom and output.
+    void settlePick();
     void btnAcquisisciFotoClick();
     void btnSalvaFotoClick();
     void btnCancFotoClick();
@@ -83,4 +90,8 @@ private:
     Dialogs::FileRequest& m_openDialog;
     Dialogs::FileRequest& m_saveDialog;
     bool m_unread = false;
+    QFutureWatcher<TShownPhoto> m_picked;
+    bool m_picking = false;
+
+    void showPicked(const TShownPhoto& read);
 };

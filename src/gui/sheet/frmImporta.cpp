@@ -59,6 +59,20 @@ QString problemName(int bit)
     }
 }
 
+// Why the photo of a cell will not be taken, in its hint.
+QString photoRefusal(TPhoto::Verdict verdict)
+{
+    switch (verdict) {
+    case TPhoto::Verdict::Taken: break;
+    case TPhoto::Verdict::NotAFile: return QStringLiteral("il file non c'è o non è un file che si possa leggere");
+    case TPhoto::Verdict::TooLong: return QStringLiteral("il file è troppo grande per essere una foto");
+    case TPhoto::Verdict::NotAPhoto:
+        return QStringLiteral("il file non è un'immagine JPEG, PNG, BMP, GIF, WebP o TIFF");
+    case TPhoto::Verdict::TooCostly: return QStringLiteral("l'immagine è troppo grande per essere letta");
+    }
+    return {};
+}
+
 QString problemList(unsigned problems)
 {
     QStringList names;
@@ -232,7 +246,9 @@ void TfrmImporta::fillPreview()
             const unsigned problems = cell.problemi & ~unsigned(Ripristinato);
             if (problems) {
                 item->setBackground(kProblem);
-                item->setToolTip(problemList(cell.problemi));
+                const QString why = photoRefusal(cell.foto);
+                item->setToolTip(why.isEmpty() ? problemList(cell.problemi)
+                                               : problemList(cell.problemi) + QStringLiteral(": ") + why);
             } else if (cell.problemi & Ripristinato) {
                 item->setBackground(kPutBack);
                 item->setToolTip(QStringLiteral("Corretta: il foglio di calcolo l'aveva trasformata"));

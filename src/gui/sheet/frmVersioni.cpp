@@ -167,6 +167,12 @@ TfrmVersioni::TfrmVersioni(QWidget* owner, const QString& archivePath, qint32 ca
     connect(cmdRipristina, &QAbstractButton::clicked, this, &TfrmVersioni::cmdRipristinaClick);
     connect(cmdChiudi, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(&m_reading, &QFutureWatcherBase::finished, this, [this] { showVersions(m_reading.result()); });
+    connect(&m_preview, &QFutureWatcherBase::finished, this, [this] {
+        const std::array<TShownPhoto, 2> read = m_preview.result();
+        imgFotoA->setPhoto(read[0].photo, read[0].shown);
+        imgFotoB->setPhoto(read[1].photo, read[1].shown);
+        emit previewShown();
+    });
     load();
 }
 
@@ -239,8 +245,19 @@ void TfrmVersioni::lstVersioniChange()
             grdCampi->item(r, c)->setBackground(differs ? QBrush(kChanged) : QBrush());
         grdCampi->item(r, 1)->setText(v ? record.LeggiCampo(field).trimmed() : QString());
     }
-    imgFotoA->setPhoto(v && !v->photoA.isEmpty() ? TPhoto::fromFile(v->photoA) : TPhoto());
-    imgFotoB->setPhoto(v && !v->photoB.isEmpty() ? TPhoto::fromFile(v->photoB) : TPhoto());
+    // The kept photos may lie on a slow shared folder: until they come the
+    // preview shows none, and a file the photo reader refuses stays so.
+    imgFotoA->setPhoto(TPhoto());
+    imgFotoB->setPhoto(TPhoto());
+    m_preview.setFuture(
+        QtConcurrent::run([paths = std::array<QString, 2>{v ? v->photoA : QString(), v ? v->photoB : QString()},
+                           area = imgFotoA->size(), ratio = devicePixelRatioF()] {
+            std::array<TShownPhoto, 2> read;
+            for (size_t i = 0; i < paths.size(); ++i)
+                if (!paths[i].isEmpty())
+                    read[i] = readForDisplay(paths[i], area, ratio);
+            return read;
+        }));
     // Cards are never taken out of an archive: before its first save a card
     // had nothing to go back to.
     cmdRipristina->setEnabled(v && v->kind != CardHistory::Kind::Added);

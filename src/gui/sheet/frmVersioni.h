@@ -2,12 +2,14 @@
 #include <QFutureWatcher>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "core/archive/Failure.h"
 #include "core/archive/Scheda.h"
 #include "core/history/CardHistory.h"
+#include "core/photos/Photo.h"
 #include "gui/widgets/FixedWindow.h"
 
 class QLabel;
@@ -42,6 +44,8 @@ signals:
     void restored(qint32 card);
     // The versions are listed (none, when they could not be read).
     void loaded();
+    // The chosen version's photos are shown (none, when they could not be read).
+    void previewShown();
 
 private:
     // What the reading thread hands back.
@@ -69,4 +73,7 @@ private:
     TScheda m_current;
     std::vector<CardHistory::TVersion> m_versions;
     QFutureWatcher<Reading> m_reading;
+    // The chosen version's photos, read off the user-interface thread; a
+    // newer choice replaces the reading.
+    QFutureWatcher<std::array<TShownPhoto, 2>> m_preview;
 };
