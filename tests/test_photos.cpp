@@ -898,11 +898,14 @@ private slots:
                 QCOMPARE(image->photo().size(), QSize(640, 480));
         } else {
             TfrmVersioni window(sheet, archivePath, 1);
-            QSignalSpy loaded(&window, &TfrmVersioni::loaded);
-            window.show();
-            QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 1000);
+            // The preview of the listed version comes after the list; one
+            // of the empty window before it would prove nothing.
             QSignalSpy previewed(&window, &TfrmVersioni::previewShown);
-            QTRY_VERIFY_WITH_TIMEOUT(previewed.count() == 1 && ticks >= 3, 1000);
+            qsizetype previewsBeforeList = -1;
+            connect(&window, &TfrmVersioni::loaded, this, [&] { previewsBeforeList = previewed.count(); });
+            window.show();
+            QTRY_VERIFY_WITH_TIMEOUT(previewsBeforeList >= 0, 1000);
+            QTRY_VERIFY_WITH_TIMEOUT(previewed.count() > previewsBeforeList && ticks >= 3, 1000);
             QCOMPARE(named<QListWidget>(&window, "lstVersioni")->currentRow(), 0);
             QVERIFY(named<TImageView>(&window, "imgFotoA")->photo().isNull());
         }
