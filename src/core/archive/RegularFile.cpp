@@ -111,6 +111,12 @@ bool isRegular(const QString& path, Links links)
     return result == 0 && S_ISREG(st.st_mode);
 }
 
+bool exists(const QString& path)
+{
+    struct stat st {};
+    return lstatOf(path, st);
+}
+
 bool isLink(const QString& path)
 {
     struct stat st {};

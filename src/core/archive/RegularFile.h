@@ -27,6 +27,9 @@ int openDescriptor(const QString& path, Links links = Links::NoFollow, QString* 
 // Whether `path` is a regular file; a link is one only when followed.
 bool isRegular(const QString& path, Links links = Links::NoFollow);
 
+// Whether anything stands at `path`, a dangling link included.
+bool exists(const QString& path);
+
 // Whether `path` is a symbolic link (whatever it points at, or nothing).
 bool isLink(const QString& path);
 

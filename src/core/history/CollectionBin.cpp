@@ -45,20 +45,14 @@ QRegularExpression photoName(const QString& name)
                               + QStringLiteral("_Foto_[AB]_[0-9]+\\.jpg$"));
 }
 
-// Whether anything, even a dangling link, stands at `path`.
-bool present(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 // A window that still held the path of a deleted collection makes its file
 // again, empty, when it opens it: that file holds nothing of anyone's, and
 // the collection may come back in its place. Anything written into it since
 // keeps the name taken. Judged and removed under the file's own lock.
 bool clearEmptyArchive(const QString& archive, TFailure* failure)
 {
-    if (!RegularFile::isRegular(archive) || QFileInfo(archive).size() != 0 || present(TArchivio::JournalPath(archive)))
+    if (!RegularFile::isRegular(archive) || QFileInfo(archive).size() != 0
+        || RegularFile::exists(TArchivio::JournalPath(archive)))
         return false;
     bool removed = false;
     try {
@@ -153,7 +147,7 @@ bool move(const QString& from, const QString& to)
 {
     // A rename would replace what is there: a file the bin did not put there
     // is never taken away.
-    if (present(to)) {
+    if (RegularFile::exists(to)) {
         errno = EEXIST;
         return false;
     }
@@ -302,7 +296,7 @@ bool moveToBin(const QString& name, TFailure* failure)
 
     const QDateTime now = QDateTime::currentDateTime();
     QString target = folder() + QLatin1Char('/') + name + QLatin1Char('-') + now.toString(kStampFormat);
-    for (int n = 2; present(target); ++n)
+    for (int n = 2; RegularFile::exists(target); ++n)
         target = folder() + QLatin1Char('/') + name + QLatin1Char('-') + now.toString(kStampFormat)
                  + QStringLiteral(" (%1)").arg(n);
 
@@ -381,7 +375,7 @@ RestoreResult restore(const TDeleted& deleted, const QString& asName, TFailure* 
         return RestoreResult::NameRefused;
     const QString program = programFolder();
     const QString archive = program + asName + QStringLiteral(".dbm");
-    if (present(archive) && !clearEmptyArchive(archive, failure))
+    if (RegularFile::exists(archive) && !clearEmptyArchive(archive, failure))
         return RestoreResult::NameTaken;
     const QString binned = deleted.path + QLatin1Char('/') + deleted.name + QStringLiteral(".dbm");
 
@@ -401,7 +395,7 @@ RestoreResult restore(const TDeleted& deleted, const QString& asName, TFailure* 
             moves.append({deleted.path + QLatin1Char('/') + f, program + beside});
     }
     for (const auto& [from, to] : moves)
-        if (present(to))
+        if (RegularFile::exists(to))
             return RestoreResult::NameTaken;
 
     // The cards name their attachments by their bare names: one of that
@@ -412,7 +406,7 @@ RestoreResult restore(const TDeleted& deleted, const QString& asName, TFailure* 
         const QString to = CompanionFiles::attachmentPath(f);
         if (to.isEmpty() || !RegularFile::isRegular(from))
             continue;
-        if (!present(to))
+        if (!RegularFile::exists(to))
             moves.append({from, to});
         else if (!sameBytes(from, to)) {
             if (failure)
